@@ -1,0 +1,31 @@
+// Judging one command call from a page against the access-control tables.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "access/access_tables.h"
+#include "access/page_origin.h"
+
+namespace acl {
+
+// The framework's internal fetch of channel data; it is never refused.
+inline constexpr std::string_view channel_fetch_command = "plugin:__internal|channel_fetch";
+
+// The grants that let the call through; they point into the tables, which outlive every call.
+using SelectedGrants = std::vector<const CommandGrant*>;
+
+// None: refuse the call (answer refusal_text) before any handler runs.
+// A list: allow it, with the matching grants. The list is empty only for a call that is not judged
+// (the channel fetch, or an application command from a local page when the application declares no
+// permissions of its own).
+std::optional<SelectedGrants> check_command_access(const AccessControlTables& tables, std::string_view command,
+                                                   std::string_view window_label, std::string_view webview_label,
+                                                   const PageOrigin& origin);
+
+// "Command " + the invoked command + " not allowed by ACL".
+std::string refusal_text(std::string_view command);
+
+}  // namespace acl
