@@ -12,3 +12,17 @@ set(RAVLO_PLATFORM_ORIGIN "https://${RAVLO_WEBAPP_HOST}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_values.h.in ${CMAKE_BINARY_DIR}/generated/build_values.h @ONLY)
 add_library(build_values INTERFACE)
 target_include_directories(build_values INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# embed_file(TARGET input symbol [namespace]): compiles the bytes of input into TARGET as symbol[] / symbol_size.
+function(embed_file target input symbol)
+  set(ns embedded)
+  if(ARGC GREATER 3)
+    set(ns ${ARGV3})
+  endif()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${out} -DSYMBOL=${symbol} -DNAMESPACE=${ns} -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    COMMENT "Embedding ${symbol}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -1,0 +1,35 @@
+// Owns one reference to a GObject; the only place that unrefs toolkit objects.
+#pragma once
+
+#include <glib-object.h>
+
+#include <utility>
+
+namespace app {
+
+template <class T>
+class GObjectPtr {
+ public:
+  GObjectPtr() = default;
+  // Takes over a reference the caller owns (a "transfer full" return value).
+  static GObjectPtr adopt(T* p) { return GObjectPtr(p); }
+  // Adds a reference of our own to a borrowed object.
+  static GObjectPtr ref(T* p) { return GObjectPtr(p ? static_cast<T*>(g_object_ref(p)) : nullptr); }
+  GObjectPtr(const GObjectPtr& o) : p_(o.p_ ? static_cast<T*>(g_object_ref(o.p_)) : nullptr) {}
+  GObjectPtr(GObjectPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  GObjectPtr& operator=(GObjectPtr o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~GObjectPtr() {
+    if (p_) g_object_unref(p_);
+  }
+  T* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  explicit GObjectPtr(T* p) : p_(p) {}
+  T* p_ = nullptr;
+};
+
+}  // namespace app

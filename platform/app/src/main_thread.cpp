@@ -1,0 +1,32 @@
+#include "app/main_thread.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <thread>
+
+namespace app {
+namespace {
+
+std::atomic<std::thread::id> main_id{};
+
+gboolean run_posted(gpointer data) {
+  auto* fn = static_cast<std::function<void()>*>(data);
+  (*fn)();
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
+void claim_main_thread() { main_id = std::this_thread::get_id(); }
+
+bool on_main_thread() { return main_id.load() == std::this_thread::get_id(); }
+
+void post_to_main(std::function<void()> fn) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)),
+                             free_posted);
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#include "shell/setup_app.h"
+
+#include <memory>
+
+#include "app/fatal.h"
+#include "bridge/bridge_script.h"
+#include "shell/init_script.h"
+#include "shell/locale_env.h"
+#include "shell/start_address.h"
+#include "shell/update_slot.h"
+
+namespace shell {
+
+app::Result<void> setup_app(app::App& app, const std::string& title, const std::string& start_address) {
+  app.manage(std::make_shared<UpdateSlot>());
+
+  const std::string& window_address = start_address;
+  auto url = window_url_for(window_address);
+  if (!url) app::fatal("invalid start address: " + window_address + " does not parse as a URL");
+
+  app::WindowOptions options;
+  options.label = kMainLabel;
+  options.url = std::move(*url);
+  options.title = title;
+  options.width = 1280;
+  options.height = 800;
+  options.min_size = std::pair{480, 360};
+  options.maximized = true;
+  options.initialization_script = main_window_script(start_address, boot_language(), bridge_script());
+  auto window = app.build_window(std::move(options));
+  if (!window) return app::Error{window.error()};
+  return {};
+}
+
+}  // namespace shell
