@@ -1,12 +1,16 @@
 #include "shell/commands.h"
 
-#include <array>
+#include <vector>
 
 namespace shell {
 
 std::span<const CommandEntry> command_table() {
-  // Names are compared byte for byte: no case folding, trimming or prefixes.
-  static const std::array<CommandEntry, 0> table{};
+  static const std::vector<CommandEntry> table = [] {
+    std::vector<CommandEntry> all;
+    for (auto part : {speech_commands(), window_commands(), gate_commands(), update_commands()})
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }();
   return table;
 }
 

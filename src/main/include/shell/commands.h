@@ -1,4 +1,4 @@
-// The shell's commands, by name. Each command's module adds its rows here.
+// The shell's commands, by name. Each command module gives its own rows.
 #pragma once
 
 #include <span>
@@ -8,5 +8,11 @@
 namespace shell {
 
 std::span<const CommandEntry> command_table();
+
+// One per module (speech, window, gate and further copy, update).
+std::span<const CommandEntry> speech_commands();
+std::span<const CommandEntry> window_commands();
+std::span<const CommandEntry> gate_commands();
+std::span<const CommandEntry> update_commands();
 
 }  // namespace shell
