@@ -253,32 +253,45 @@ std::string logout_request_body(std::string_view refresh_token) {
   return dump(body);
 }
 
+Result<std::string, NetErrorKind> ticket_from_reply(const json& reply) {
+  const std::string* ticket = string_member(reply, "ticket");
+  if (ticket == nullptr || ticket->size() < 16) return err(NetErrorKind::BadReply);
+  return *ticket;
+}
+
+Result<SessionGrant, NetErrorKind> session_grant_from_reply(const json& reply) {
+  const json* user = member(reply, "user");
+  const std::string* id = user != nullptr ? string_member(*user, "id") : nullptr;
+  const std::string* token = string_member(reply, "token");
+  const std::string* refresh = string_member(reply, "refreshToken");
+  // Empty tokens pass here; the record's own rules judge the refresh token later.
+  if (id == nullptr || id->empty() || token == nullptr || refresh == nullptr) return err(NetErrorKind::BadReply);
+  return SessionGrant{*id, *token, *refresh};
+}
+
+Result<RefreshGrant, NetErrorKind> refresh_grant_from_reply(const json& reply) {
+  const std::string* token = string_member(reply, "token");
+  const std::string* refresh = string_member(reply, "refreshToken");
+  if (token == nullptr || refresh == nullptr) return err(NetErrorKind::BadReply);
+  return RefreshGrant{*token, *refresh};
+}
+
 Result<std::string, NetErrorKind> mint_ticket(SigninHttpClient& client, std::string_view access_token) {
   auto value = post_and_read(client, "/api/sso/ticket", ticket_request_body(), access_token);
   if (!value) return err(value.error());
-  const std::string* ticket = string_member(value.value(), "ticket");
-  if (ticket == nullptr || ticket->size() < 16) return err(NetErrorKind::BadReply);
-  return *ticket;
+  return ticket_from_reply(value.value());
 }
 
 Result<SessionGrant, NetErrorKind> redeem_ticket(SigninHttpClient& client, std::string_view ticket) {
   auto value = post_and_read(client, "/api/sso/client-session", client_session_request_body(ticket));
   if (!value) return err(value.error());
-  const json* user = member(value.value(), "user");
-  const std::string* id = user != nullptr ? string_member(*user, "id") : nullptr;
-  const std::string* token = string_member(value.value(), "token");
-  const std::string* refresh = string_member(value.value(), "refreshToken");
-  if (id == nullptr || id->empty() || token == nullptr || refresh == nullptr) return err(NetErrorKind::BadReply);
-  return SessionGrant{*id, *token, *refresh};
+  return session_grant_from_reply(value.value());
 }
 
 Result<RefreshGrant, NetErrorKind> refresh_session(SigninHttpClient& client, std::string_view refresh_token) {
   auto value = post_and_read(client, "/api/auth/refresh", refresh_request_body(refresh_token));
   if (!value) return err(value.error());
-  const std::string* token = string_member(value.value(), "token");
-  const std::string* refresh = string_member(value.value(), "refreshToken");
-  if (token == nullptr || refresh == nullptr) return err(NetErrorKind::BadReply);
-  return RefreshGrant{*token, *refresh};
+  return refresh_grant_from_reply(value.value());
 }
 
 void send_logout(SigninHttpClient& client, std::string_view refresh_token) {

@@ -105,6 +105,11 @@ Result<RefreshGrant, NetErrorKind> refresh_session(SigninHttpClient& client, std
 // "/api/auth/logout" with {"everywhere":true,"refreshToken":...}; the outcome is not looked at.
 void send_logout(SigninHttpClient& client, std::string_view refresh_token);
 
+// What each call requires of a decoded 2xx reply; BadReply when a field is missing or wrong.
+Result<std::string, NetErrorKind> ticket_from_reply(const nlohmann::json& reply);
+Result<SessionGrant, NetErrorKind> session_grant_from_reply(const nlohmann::json& reply);
+Result<RefreshGrant, NetErrorKind> refresh_grant_from_reply(const nlohmann::json& reply);
+
 // The request bodies, compact with keys in byte order.
 std::string ticket_request_body();
 std::string client_session_request_body(std::string_view ticket);
