@@ -54,6 +54,12 @@ AppBuilder& AppBuilder::setup(SetupFn setup) {
 
 Result<App> AppBuilder::build(AppContext context) {
   claim_main_thread();
+  // The window class (and so the desktop entry's StartupWMClass) follows the program's name.
+  if (!g_get_prgname()) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) g_set_prgname(exe.filename().c_str());
+  }
   if (!gtk_init_check(nullptr, nullptr)) return Error{"failed to initialize GTK (no display?)"};
   auto core = std::make_shared<AppCore>();
   core->context = std::move(context);

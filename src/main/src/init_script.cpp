@@ -39,14 +39,14 @@ std::string quoted_literal(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    gunichar c = g_utf8_get_char_validated(p, end - p);
+    gunichar c = *p == '\0' ? 0 : g_utf8_get_char_validated(p, end - p);
     if (c == gunichar(-1) || c == gunichar(-2)) {
       // A script is UTF-8: a stray byte becomes the replacement character.
       append_escape(out, 0xFFFD);
       ++p;
       continue;
     }
-    const char* next = g_utf8_next_char(p);
+    const char* next = c == 0 ? p + 1 : g_utf8_next_char(p);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

@@ -61,7 +61,7 @@ TEST(BootLanguage, TwoLetterCodeFromTheFirstVariableThatGivesOne) {
       {{{"LANGUAGE", "fa"}}, ""},
       {{{"LANG", "de@euro"}}, "de"},
       {{{"LANG", "pt-BR"}}, "pt"},
-      // Upper-case non-ASCII letters shrink to one two-byte letter: not a code.
+      // The rule counts bytes: one lower-cased non-ASCII letter of two bytes is taken.
       {{{"LANG", "\xc3\x89"}}, "\xc3\xa9"},
   };
   for (const Case& c : cases) {
