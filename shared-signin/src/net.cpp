@@ -152,6 +152,9 @@ Result<SigninHttpClient, std::string> build_signin_http_client(HttpEndpoint endp
   };
   set(CURLOPT_NOSIGNAL, 1L, "the signal setting");
   set(CURLOPT_PROTOCOLS_STR, "https", "the protocol setting");
+  // libcurl sends a request again when a reused connection dies before the answer; a call must go
+  // out once only, so every request gets a connection of its own.
+  set(CURLOPT_FORBID_REUSE, 1L, "the connection setting");
   set(CURLOPT_HEADERFUNCTION, &on_header, "the header reader");
   set(CURLOPT_WRITEFUNCTION, &on_body, "the body reader");
   if (!settings.user_agent.empty()) set(CURLOPT_USERAGENT, settings.user_agent.c_str(), "the user agent");
