@@ -8,13 +8,16 @@
 #include "shell/locale_env.h"
 #include "shell/start_address.h"
 #include "shell/update_slot.h"
+#include "shared_signin/enabled.h"
+#include "signin/handoff.h"
+#include "signin/watcher.h"
 
 namespace shell {
 
 app::Result<void> setup_app(app::App& app, const std::string& title, const std::string& start_address) {
   app.manage(std::make_shared<UpdateSlot>());
 
-  const std::string& window_address = start_address;
+  const std::string window_address = startup_handoff(start_address);
   auto url = window_url_for(window_address);
   if (!url) app::fatal("invalid start address: " + window_address + " does not parse as a URL");
 
@@ -29,6 +32,8 @@ app::Result<void> setup_app(app::App& app, const std::string& title, const std::
   options.initialization_script = main_window_script(start_address, boot_language(), bridge_script());
   auto window = app.build_window(std::move(options));
   if (!window) return app::Error{window.error()};
+
+  if (shared_signin::shared_signin_enabled()) watch_for_signout(window.value(), start_address);
   return {};
 }
 

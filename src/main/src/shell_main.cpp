@@ -15,14 +15,12 @@
 #include "shell/locale_env.h"
 #include "shell/setup_app.h"
 #include "shell/start_address.h"
+#include "signin/switches.h"
 
 namespace shell {
 namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
-
-// The sign-in switches examine the arguments first and end the process when one is present.
-void run_signin_switches(const std::vector<std::string>&) {}
 
 struct ContextJob {
   app::AppContext context;
@@ -56,6 +54,7 @@ void set_env_flag(const char* name) {
 
 int shell_main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  // The sign-in switches examine the arguments first and end the process when one is present.
   run_signin_switches(args);
 
   set_env_flag("WEBKIT_DISABLE_DMABUF_RENDERER");
