@@ -24,6 +24,7 @@ import ssl
 import subprocess
 import time
 import unittest
+import warnings
 
 PLATFORM_HOST = "app.ravlo.io"
 PANEL_ADDRESS = "https://app.ravlo.io/app/velquin?standalone=1&sv=1.0.0.14"
@@ -172,6 +173,62 @@ def screenshot(path, window=None):
     return path
 
 
+def gray_range(png):
+    """(darkest, lightest) pixel of a PNG in grey, each from 0 to 1: (1, 1) is all white."""
+    out = subprocess.run(["convert", png, "-colorspace", "gray", "-format", "%[fx:minima] %[fx:maxima]",
+                          "info:"], stdout=subprocess.PIPE, check=True, text=True).stdout.split()
+    return float(out[0]), float(out[1])
+
+
+# ---------------------------------------------------------------- accessibility
+
+def documents(pid):
+    """The web documents that the process `pid` shows, read from outside through its
+    accessibility tree (AT-SPI on the session bus): for each, its document attributes
+    (URI, MimeType, Title, DocType, Encoding), its accessible name and its top-level
+    children as (role, name)."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", ImportWarning)
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+
+    found = []
+
+    def walk(node, depth):
+        try:
+            role = node.get_role_name()
+            if role == "document web":
+                with warnings.catch_warnings():
+                    # The only document calls in this AT-SPI version are marked deprecated.
+                    warnings.simplefilter("ignore", DeprecationWarning)
+                    doc = node.get_document_iface()
+                    attributes = dict(doc.get_document_attributes()) if doc else {}
+                kids = [node.get_child_at_index(i) for i in range(node.get_child_count())]
+                found.append({"attributes": attributes, "name": node.get_name(),
+                              "children": [(k.get_role_name(), k.get_name()) for k in kids if k]})
+                return
+            if depth < 16:
+                for i in range(node.get_child_count()):
+                    child = node.get_child_at_index(i)
+                    if child is not None:
+                        walk(child, depth + 1)
+        except gi.repository.GLib.Error:
+            pass  # a node that went away while we looked
+
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+            app.clear_cache()
+        except gi.repository.GLib.Error:
+            continue
+        walk(app, 0)
+    return found
+
+
 # ---------------------------------------------------------------- processes
 
 def children(pid):
@@ -286,6 +343,20 @@ class Shell:
                 raise AssertionError(f"no window{' as expected' if where else ''} within {timeout} s; "
                                      f"its windows: {seen}\n{self.describe()}")
             time.sleep(0.1)
+
+    def wait_document(self, timeout=DEFAULT_TIMEOUT, where=None, **attributes):
+        """The first document the shell shows whose attributes include these (URI="...")
+        and for which `where` holds, if given."""
+        deadline = time.monotonic() + timeout
+        while True:
+            docs = documents(self.pid)
+            for d in docs:
+                if all(d["attributes"].get(k) == v for k, v in attributes.items()) and (where is None or where(d)):
+                    return d
+            if self.exited() or time.monotonic() > deadline:
+                raise AssertionError(f"no document with {attributes}{' as expected' if where else ''}; "
+                                     f"seen: {docs}\n{self.describe()}")
+            time.sleep(0.2)
 
     def web_processes(self):
         return [pid for pid, name in children(self.pid) if name.startswith("WebKitWebProces")]

@@ -61,7 +61,9 @@ PAGE = """<!doctype html>
     scripts_before: document.scripts.length - 1
   };
   function report(obj) {
-    return fetch("/__report", {
+    // By origin: a relative address would keep any user information of the page's
+    // address, and fetch refuses such addresses.
+    return fetch(location.origin + "/__report", {
       method: "POST",
       headers: {"Content-Type": "application/json"},
       body: JSON.stringify(obj),
@@ -121,8 +123,16 @@ PAGE = """<!doctype html>
 </head><body>
 <h1>Ravlo test panel</h1>
 <p id="where"></p>
+<pre id="seen"></pre>
 %(iframe)s
-<script>document.getElementById("where").textContent = location.href;</script>
+<script>
+document.getElementById("where").textContent = location.href;
+(function (s) {
+  document.getElementById("seen").textContent =
+    "__RV_PANEL_URL: " + JSON.stringify(s.panel_url) + "\\n__RV_BOOT_LANG: " + JSON.stringify(s.boot_lang) +
+    "\\n__RAVLO_SHELL__: " + s.shell + " (invoke: " + s.invoke + ")";
+})(window.__rvTest.seen);
+</script>
 </body></html>
 """
 
