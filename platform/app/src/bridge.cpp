@@ -7,9 +7,8 @@
 #include "core.h"
 
 #if PLATFORM_HAS_ACCESS_CHECK
-#include <url/url.h>
-
 #include "access/check.h"
+#include "access/page_origin.h"
 #endif
 
 namespace app {
@@ -18,7 +17,11 @@ namespace {
 constexpr std::string_view kPluginPrefix = "plugin:";
 
 std::string refusal(std::string_view command) {
+#if PLATFORM_HAS_ACCESS_CHECK
+  return acl::refusal_text(command);
+#else
   return "Command " + std::string(command) + " not allowed by ACL";
+#endif
 }
 
 // The reply goes back on the main thread, once, however many times and from wherever the resolver fires.
@@ -39,14 +42,8 @@ std::optional<std::string> judge(const AppCore& core, std::string_view command, 
 #if PLATFORM_HAS_ACCESS_CHECK
   const auto& tables = core.context.access_control;
   if (!tables) return refusal(command);
-  const std::string& scheme = core.context.config.app_scheme;
-  std::optional<acl::PageOrigin> origin;
-  if (!scheme.empty() && frame_uri.size() > scheme.size() && frame_uri.compare(0, scheme.size(), scheme) == 0 &&
-      frame_uri[scheme.size()] == ':') {
-    origin = acl::PageOrigin::local();
-  } else if (auto parsed = url::parse(frame_uri)) {
-    origin = acl::PageOrigin::remote(std::move(*parsed));
-  }
+  const std::string schemes[] = {core.context.config.app_scheme};
+  std::optional<acl::PageOrigin> origin = acl::page_origin_of(frame_uri, schemes);
   if (!origin || !acl::check_command_access(*tables, command, label, label, *origin)) return refusal(command);
   return std::nullopt;
 #else

@@ -1,6 +1,10 @@
 // Where the calling page is, as the web engine reports it (never as the page claims).
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include <url/url.h>
@@ -25,5 +29,10 @@ struct PageOrigin {
     return r != nullptr ? &r->url : nullptr;
   }
 };
+
+// The origin of a page at this address: Local when its scheme is one the framework serves itself
+// (compared after parsing, so in lower case), Remote with the parsed address otherwise.
+// None when the address does not parse; such a caller matches no grant.
+std::optional<PageOrigin> page_origin_of(std::string_view address, std::span<const std::string> framework_schemes);
 
 }  // namespace acl
