@@ -1,7 +1,7 @@
 """The main window: maximized on the panel address, the initialization script
 before the page's own scripts on every top-frame load and in no sub-frame, and
 copies of the shell started one after the other."""
-import json
+import subprocess
 import time
 import unittest
 
@@ -83,6 +83,24 @@ class MainWindow(e2e.ShellTest):
         self.assertFalse(second.exited(), second.describe())
         self.assertEqual(len(first.windows()), 1)
         self.assertEqual(len(second.windows()), 1)
+
+
+class Lifecycle(e2e.ShellTest):
+    def test_closing_the_last_window_ends_the_process_with_status_0(self):
+        shell = self.start_shell()
+        window = shell.wait_window(where=lambda w: w.maximized())
+        self.boot(shell)
+        subprocess.run(["wmctrl", "-i", "-c", hex(window.id)], check=True)
+        self.assertEqual(shell.wait_exit(), 0, shell.describe())
+        self.assertEqual(shell.stderr(), "")
+
+    def test_without_a_display_the_run_fails_with_its_message(self):
+        shell = self.start_shell(unset=["DISPLAY"])
+        self.assertNotEqual(shell.wait_exit(), 0)
+        lines = shell.stderr().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("error while running ravlo desktop shell"), lines)
+        self.assertEqual(self.platform.requests(), [])
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ OWN = [
     # qualifies too but opens the embedded start page (test_start_page).
     ("https://app.ravlo.io/app/velquin/deep?x=1#frag", "https://app.ravlo.io/app/velquin/deep?x=1#frag"),
     ("https://APP.Ravlo.IO:443/app/velquin?case=upper-host", "https://app.ravlo.io/app/velquin?case=upper-host"),
+    ("https://app.ravlo.io:8443/app/velquin?case=port", "https://app.ravlo.io:8443/app/velquin?case=port"),
     ("https://someone:pw@app.ravlo.io/app/velquin?case=userinfo", "https://app.ravlo.io/app/velquin?case=userinfo"),
 ]
 

@@ -12,7 +12,7 @@ body is bytes (str is encoded as UTF-8). req has
 
     .method .path .query (dict of str; the first value of a repeated key)
     .raw_query .headers (dict, lower-case keys) .host (Host without port)
-    .scheme ("https" or "http") .body (bytes) .json() .state
+    .port (the port it came in on) .scheme ("https" or "http") .body (bytes) .json() .state
 
 .state is one dict shared by all requests; POST /__control merges into it.
 The state lock is req.lock, for handlers that read-modify-write the state.
@@ -38,7 +38,7 @@ Built-in endpoints (never recorded as requests):
 POST /__report is recorded as a request too, so a test can see its Origin.
 
 Start: fake_platform.py --host 127.0.0.1 --port P --cert C --key K
-       [--http-port P2] [--state-dir D]
+       [--http-port P2] [--also-https-port P3 ...] [--state-dir D]
 Prints "http PORT" (with --http-port) and then "listening PORT" when ready;
 port 0 picks a free port. With --state-dir, D/state.json (if present) is the
 initial state, and requests and reports are also appended to D/requests.jsonl
@@ -90,6 +90,7 @@ class Request:
         host = self.headers.get("host", "")
         self.host = host.rsplit(":", 1)[0] if host and not host.endswith("]") else host
         self.scheme = handler.server.scheme
+        self.port = handler.server.server_address[1]
         self.body = body
         self.state = platform.state
         self.lock = platform.lock
@@ -109,6 +110,7 @@ class Request:
             "scheme": self.scheme,
             "method": self.method,
             "host": self.host,
+            "port": self.port,
             "path": self.path,
             "query": self.query,
             "raw_query": self.raw_query,
@@ -378,6 +380,8 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--http-port", type=int)
+    parser.add_argument("--also-https-port", type=int, action="append", default=[],
+                        help="one more https port with the same routes and state (repeatable)")
     parser.add_argument("--state-dir")
     args = parser.parse_args()
 
@@ -395,6 +399,8 @@ def main():
         plain = Server((args.host, args.http_port), platform, "http")
         servers.append(plain)
         print(f"http {plain.server_address[1]}", flush=True)
+    for port in args.also_https_port:
+        servers.append(Server((args.host, port), platform, "https", tls))
     secure = Server((args.host, args.port), platform, "https", tls)
     servers.append(secure)
     for server in servers:
