@@ -433,6 +433,10 @@ class ShellTest(unittest.TestCase):
         self.shells.append(shell)
         return shell
 
+    def call_results(self, shell, timeout=DEFAULT_TIMEOUT, **match):
+        """The results of the panel's command calls (state panel_calls or query calls), in order."""
+        return self.platform.wait_report(timeout, shell, kind="calls", page="panel", **match)["results"]
+
     def boot(self, shell, timeout=DEFAULT_TIMEOUT, **match):
         """The panel page's boot report for this load (kind "boot", page "panel")."""
         return self.platform.wait_report(timeout, shell, kind="boot", page="panel", **match)

@@ -35,6 +35,14 @@ class Network(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertIn(b"Ravlo test panel", body)
 
+    def test_a_second_https_port_shares_the_state(self):
+        conn = http.client.HTTPSConnection("app.ravlo.io", 8443, context=ssl.create_default_context(), timeout=10)
+        conn.request("POST", "/__report", body=json.dumps({"kind": "via-8443"}))
+        self.assertEqual(conn.getresponse().status, 204)
+        conn.close()
+        self.assertEqual(e2e.Platform().reports(kind="via-8443"), [{"kind": "via-8443"}])
+        self.assertEqual(e2e.Platform().requests(path="/__report", port=8443)[0]["host"], "app.ravlo.io")
+
     def test_plain_http_is_served_too(self):
         conn = http.client.HTTPConnection("app.ravlo.io", 80, timeout=10)
         conn.request("GET", "/app/velquin")
