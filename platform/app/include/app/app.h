@@ -29,6 +29,9 @@ class App {
   void exit(int status) const;
   // Sends an event to every page that listens for it.
   void emit(std::string_view event, const nlohmann::json& payload) const;
+  // The same with a payload that is already JSON text, delivered as written (so its member order holds). A text
+  // that is not one valid JSON value is not delivered.
+  void emit_json_text(std::string_view event, std::string payload_json) const;
   const AppContext& context() const;
 
   // Registers shared state of type T unless one is registered already.
