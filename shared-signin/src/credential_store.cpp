@@ -94,7 +94,7 @@ Status<StoreError> create_item(Entry& entry, const VaultTarget& target, SecretVa
   g_hash_table_insert(attributes.get(), const_cast<char*>("application"), const_cast<char*>(build_values::secret_client));
   std::string label = item_label(target);
   GObjectPtr<SecretItem> item(secret_item_create_sync(collection.get(), nullptr, attributes.get(), label.c_str(), value,
-                                                      SECRET_ITEM_CREATE_NONE, nullptr, error.out()));
+                                                      SECRET_ITEM_CREATE_REPLACE, nullptr, error.out()));
   if (item == nullptr) return err(error_text(error, "cannot create the keyring item"));
   return {};
 }
