@@ -62,6 +62,19 @@ void add_script(WebKitUserContentManager* ucm, const std::string& source, WebKit
   webkit_user_script_unref(script);
 }
 
+// Places a window of this size in the middle of its monitor's work area.
+Result<void> move_to_center(GtkWindow* w, int width, int height) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+  GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk) : gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return Error{"no monitor"};
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  return {};
+}
+
 }  // namespace
 
 std::string app_page_uri(const AppCore& core, std::string_view path) {
@@ -116,7 +129,10 @@ Result<Window> build_window_on_main(const std::shared_ptr<AppCore>& core, const 
     webkit_web_view_load_uri(webview, app_page_uri(*core, options.url.value).c_str());
   if (options.visible) {
     gtk_widget_show_all(window);
-    if (options.focused) gtk_window_present(GTK_WINDOW(window));
+    if (options.focused) {
+      gtk_window_present(GTK_WINDOW(window));
+      gtk_widget_grab_focus(GTK_WIDGET(webview));
+    }
   }
   return Window(impl);
 }
@@ -215,16 +231,12 @@ Result<void> Window::center() const {
   return on_window(impl_, [](GtkWindow* w) -> Result<void> {
     int width = 0, height = 0;
     gtk_window_get_size(w, &width, &height);
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
-    GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk) : gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return Error{"no monitor"};
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
-    gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
-    return {};
+    return move_to_center(w, width, height);
   });
+}
+
+Result<void> Window::center_for_size(int width, int height) const {
+  return on_window(impl_, [=](GtkWindow* w) { return move_to_center(w, width, height); });
 }
 
 Result<void> Window::show() const {

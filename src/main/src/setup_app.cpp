@@ -6,6 +6,7 @@
 #include "bridge/bridge_script.h"
 #include "shell/init_script.h"
 #include "shell/locale_env.h"
+#include "shell/permission_policy.h"
 #include "shell/start_address.h"
 #include "shell/update_slot.h"
 #include "shared_signin/enabled.h"
@@ -32,6 +33,11 @@ app::Result<void> setup_app(app::App& app, const std::string& title, const std::
   options.initialization_script = main_window_script(start_address, boot_language(), bridge_script());
   auto window = app.build_window(std::move(options));
   if (!window) return app::Error{window.error()};
+  // Camera, microphone and location for the main window only, and only while it shows the own host.
+  (void)window.value().with_webview([&start_address](WebKitWebView* view) {
+    enable_media_capture(view);
+    if (start_address.starts_with("http")) connect_permission_policy(view, own_host_of(start_address));
+  });
 
   if (shared_signin::shared_signin_enabled()) watch_for_signout(window.value(), start_address);
   return {};

@@ -63,6 +63,9 @@ class Window {
   Result<void> set_decorations(bool on) const;
   Result<void> set_size(int width, int height) const;
   Result<void> center() const;
+  // Centres the window as it will be at this inner size: right after set_size the window manager has
+  // not yet applied the new size, so center() would still measure the old one.
+  Result<void> center_for_size(int width, int height) const;
   Result<void> show() const;
   Result<void> set_focus() const;
   Result<void> close() const;
