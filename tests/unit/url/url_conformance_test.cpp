@@ -50,7 +50,7 @@ TEST(UrlConformance, UrlTestData) {
           ++tally.passed;
         } else {
           ++tally.failed;
-          ADD_FAILURE() << "base did not parse: " << t["base"];
+          ADD_FAILURE() << "base did not parse: " << wpt::show(t["base"]);
         }
         continue;
       }
@@ -59,7 +59,7 @@ TEST(UrlConformance, UrlTestData) {
     if (t.value("failure", false)) {
       if (u) {
         ++tally.failed;
-        ADD_FAILURE() << "expected failure for " << json(input) << ", got " << u->href();
+        ADD_FAILURE() << "expected failure for " << wpt::show(json(input)) << ", got " << u->href();
       } else {
         ++tally.passed;
       }
@@ -67,7 +67,7 @@ TEST(UrlConformance, UrlTestData) {
     }
     if (!u) {
       ++tally.failed;
-      ADD_FAILURE() << "failed to parse " << json(input) << " against " << t["base"];
+      ADD_FAILURE() << "failed to parse " << wpt::show(json(input)) << " against " << wpt::show(t["base"]);
       continue;
     }
     std::string diff = mismatch(t, *u);
@@ -80,7 +80,7 @@ TEST(UrlConformance, UrlTestData) {
       ++tally.passed;
     } else {
       ++tally.failed;
-      ADD_FAILURE() << json(input) << " against " << t["base"] << ": " << diff;
+      ADD_FAILURE() << wpt::show(json(input)) << " against " << wpt::show(t["base"]) << ": " << diff;
     }
   }
   std::cout << tally.summary("urltestdata.json");
@@ -130,10 +130,10 @@ void run_host_cases(const json& data, wpt::Tally& tally, const std::string& file
     if (ok) {
       ++tally.passed;
     } else if (auto reason = known.find(input); reason != known.end()) {
-      tally.skip(json(input).dump(), reason->second);
+      tally.skip(wpt::show(json(input)), reason->second);
     } else {
       ++tally.failed;
-      ADD_FAILURE() << file << " " << json(input) << ": expected " << t["output"] << ", got " << got;
+      ADD_FAILURE() << file << " " << wpt::show(json(input)) << ": expected " << wpt::show(t["output"]) << ", got " << got;
     }
   }
 }
@@ -164,7 +164,7 @@ TEST(UrlConformance, PercentEncoding) {
     const std::string input = str(t, "input");
     for (const auto& [encoding, output] : t["output"].items()) {
       if (encoding != "utf-8") {
-        tally.skip(json(input).dump() + " in " + encoding, "only UTF-8 documents are parsed here");
+        tally.skip(wpt::show(json(input)) + " in " + encoding, "only UTF-8 documents are parsed here");
         continue;
       }
       std::optional<url::Url> u = url::parse("https://doesnotmatter.invalid/?" + input + "#" + input);
@@ -173,7 +173,7 @@ TEST(UrlConformance, PercentEncoding) {
         ++tally.passed;
       } else {
         ++tally.failed;
-        ADD_FAILURE() << json(input) << ": expected " << expected << ", got "
+        ADD_FAILURE() << wpt::show(json(input)) << ": expected " << expected << ", got "
                       << (u ? std::string(u->search()) + " " + std::string(u->hash()) : "failure");
       }
     }

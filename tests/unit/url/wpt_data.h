@@ -15,18 +15,15 @@ inline std::string path(const std::string& file) { return std::string(RAVLO_WPT_
 
 namespace internal {
 
-constexpr std::string_view lone_marker = "\x01lone-surrogate:";
-
 bool is_surrogate_escape(const std::string& s, size_t i, char lo, char hi) {
   if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u' || (s[i + 2] != 'd' && s[i + 2] != 'D')) return false;
   char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 3])));
   return c >= lo && c <= hi;
 }
 
-// JSON may escape a lone surrogate, which UTF-8 cannot hold and the JSON reader refuses.
-// Such an escape is kept as a marker and later turned into its three-byte (ill-formed) form,
-// so the case still checks that malformed input is refused.
-std::string mark_lone_surrogates(const std::string& s) {
+// The data holds JavaScript strings, some with lone surrogates. A browser converts those
+// to U+FFFD before any URL algorithm runs (the USVString conversion); so does this loader.
+std::string replace_lone_surrogates(const std::string& s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
@@ -41,32 +38,13 @@ std::string mark_lone_surrogates(const std::string& s) {
       continue;
     }
     if (is_surrogate_escape(s, i, '8', 'f')) {
-      out += "\\u0001lone-surrogate:";
-      out.append(s, i + 2, 4);
+      out += "\\uFFFD";
       i += 5;
       continue;
     }
     out += s[i];
   }
   return out;
-}
-
-void unmark(nlohmann::json& j) {
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    size_t at;
-    bool changed = false;
-    while ((at = s.find(lone_marker)) != std::string::npos) {
-      unsigned cp = static_cast<unsigned>(std::stoul(s.substr(at + lone_marker.size(), 4), nullptr, 16));
-      std::string bytes{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                        static_cast<char>(0x80 | (cp & 0x3F))};
-      s.replace(at, lone_marker.size() + 4, bytes);
-      changed = true;
-    }
-    if (changed) j = s;
-  } else if (j.is_structured()) {
-    for (auto& child : j) unmark(child);
-  }
 }
 
 }  // namespace internal
@@ -77,11 +55,13 @@ inline std::optional<nlohmann::json> load(const std::string& file) {
   if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json data = nlohmann::json::parse(internal::mark_lone_surrogates(text.str()), nullptr, false);
+  nlohmann::json data = nlohmann::json::parse(internal::replace_lone_surrogates(text.str()), nullptr, false);
   if (data.is_discarded()) return std::nullopt;
-  internal::unmark(data);
   return data;
 }
+
+// JSON text of a value for messages; ill-formed strings are shown with U+FFFD.
+inline std::string show(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 // Per-file tally printed at the end of each conformance test.
 struct Tally {
