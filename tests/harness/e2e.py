@@ -315,6 +315,12 @@ class Shell:
         with open(self.stdout_path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
+    def stderr_lines(self, signin=False):
+        """The lines of standard error; without the sign-in's own "[ravlo-signin] " lines
+        unless signin is true, so that a test of something else is not tied to them."""
+        return [line for line in self.stderr().splitlines()
+                if signin or not line.startswith("[ravlo-signin] ")]
+
     def describe(self):
         state = "running" if not self.exited() else f"ended with {self.returncode}"
         return (f"shell {self.args} ({state})\n--- its stderr ---\n{self.stderr()[-4000:]}"

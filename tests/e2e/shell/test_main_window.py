@@ -92,12 +92,12 @@ class Lifecycle(e2e.ShellTest):
         self.boot(shell)
         subprocess.run(["wmctrl", "-i", "-c", hex(window.id)], check=True)
         self.assertEqual(shell.wait_exit(), 0, shell.describe())
-        self.assertEqual(shell.stderr(), "")
+        self.assertEqual(shell.stderr_lines(), [])
 
     def test_without_a_display_the_run_fails_with_its_message(self):
         shell = self.start_shell(unset=["DISPLAY"])
         self.assertNotEqual(shell.wait_exit(), 0)
-        lines = shell.stderr().splitlines()
+        lines = shell.stderr_lines()
         self.assertEqual(len(lines), 1, lines)
         self.assertTrue(lines[0].startswith("error while running ravlo desktop shell"), lines)
         self.assertEqual(self.platform.requests(), [])

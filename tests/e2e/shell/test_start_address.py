@@ -50,7 +50,7 @@ class StartAddress(e2e.ShellTest):
                 boot = self.boot(shell)
                 self.assertEqual((boot["href"], boot["panel_url"]), (e2e.PANEL_ADDRESS, e2e.PANEL_ADDRESS))
                 self.assertFalse(shell.exited(), shell.describe())
-                self.assertEqual(shell.stderr().strip(), "", "a refused argument is ignored silently")
+                self.assertEqual(shell.stderr_lines(), [], "a refused argument is ignored silently")
                 self.assertEqual([r for r in self.platform.requests() if r["path"] != "/__report"
                                   and r["raw_query"] != "standalone=1&sv=1.0.0.14"], [])
                 shell.stop()

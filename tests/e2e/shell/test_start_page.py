@@ -24,7 +24,7 @@ class StartPage(e2e.ShellTest):
         self.assertEqual(e2e.gray_range(shot), (1.0, 1.0), "a blank page paints nothing but white")
         self.assertEqual(self.platform.requests(), [], "nothing goes to the web")
         self.assertFalse(shell.exited(), shell.describe())
-        self.assertEqual(shell.stderr().strip(), "")
+        self.assertEqual(shell.stderr_lines(), [])
 
     def test_only_the_exact_key_is_the_start_page(self):
         # Navigating the panel to app paths: the start page's key is matched byte for byte.
