@@ -200,15 +200,15 @@ Result<PatternComponent> compile_component(std::string_view input, EncodingCallb
   return c;
 }
 
-bool component_test(const PatternComponent& c, std::string_view input) {
+bool component_test(const PatternComponent& c, std::string_view input, bool ascii_only) {
   switch (c.shape) {
     case PatternComponent::Shape::exact:
       return input == c.pieces.front();
     case PatternComponent::Shape::anything:
-      if (plain_input(input)) return true;
+      if (ascii_only || plain_input(input)) return true;
       break;
     case PatternComponent::Shape::glob:
-      if (plain_input(input)) return glob_matches(c.pieces, input);
+      if (ascii_only || plain_input(input)) return glob_matches(c.pieces, input);
       break;
     case PatternComponent::Shape::regex_only:
       break;

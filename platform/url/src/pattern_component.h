@@ -44,8 +44,9 @@ struct PatternComponent {
 Result<PatternComponent> compile_component(std::string_view input, EncodingCallback encoding_callback,
                                            const PatternOptions& options);
 
-// True when the component's regular expression matches the whole input.
-bool component_test(const PatternComponent& component, std::string_view input);
+// True when the component's regular expression matches the whole input. ascii_only says the
+// input is known to hold no line terminator and no non-ASCII (a component of a parsed URL).
+bool component_test(const PatternComponent& component, std::string_view input, bool ascii_only = false);
 
 // The groups of a match in group order (nullopt for a group that took no part), or nullopt.
 std::optional<std::vector<std::optional<std::string>>> component_exec(const PatternComponent& component,

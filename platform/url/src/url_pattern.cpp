@@ -153,12 +153,15 @@ struct Components {
   std::string_view protocol, username, password, hostname, port, pathname, search, hash;
 };
 
-bool test_components(const detail::CompiledUrlPattern& p, const Components& c) {
+bool test_components(const detail::CompiledUrlPattern& p, const Components& c, bool ascii_only) {
   // The ones that most often decide come first.
-  return detail::component_test(p.protocol, c.protocol) && detail::component_test(p.hostname, c.hostname) &&
-         detail::component_test(p.port, c.port) && detail::component_test(p.pathname, c.pathname) &&
-         detail::component_test(p.username, c.username) && detail::component_test(p.password, c.password) &&
-         detail::component_test(p.search, c.search) && detail::component_test(p.hash, c.hash);
+  return detail::component_test(p.protocol, c.protocol, ascii_only) &&
+         detail::component_test(p.hostname, c.hostname, ascii_only) &&
+         detail::component_test(p.port, c.port, ascii_only) &&
+         detail::component_test(p.pathname, c.pathname, ascii_only) &&
+         detail::component_test(p.username, c.username, ascii_only) &&
+         detail::component_test(p.password, c.password, ascii_only) &&
+         detail::component_test(p.search, c.search, ascii_only) && detail::component_test(p.hash, c.hash, ascii_only);
 }
 
 Components components_of(const Url& url) {
@@ -267,7 +270,9 @@ bool UrlPattern::has_regexp_groups() const {
   return false;
 }
 
-bool UrlPattern::test(const Url& url) const { return test_components(*impl_, components_of(url)); }
+// A parsed URL's serialization is ASCII without tabs or newlines: everything else was
+// percent-encoded, punycoded or removed by the parser.
+bool UrlPattern::test(const Url& url) const { return test_components(*impl_, components_of(url), true); }
 
 bool UrlPattern::test(std::string_view input, std::optional<std::string_view> base_url) const {
   std::optional<Url> base;
@@ -285,7 +290,8 @@ bool UrlPattern::test(const UrlPatternInit& input) const {
   if (!applied) return false;
   const UrlPatternInit& a = *applied;
   return test_components(*impl_, {*a.protocol, *a.username, *a.password, *a.hostname, *a.port, *a.pathname,
-                                  *a.search, *a.hash});
+                                  *a.search, *a.hash},
+                         false);
 }
 
 std::optional<UrlPatternResult> UrlPattern::exec(const Url& url) const {
