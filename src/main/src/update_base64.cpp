@@ -1,12 +1,12 @@
 #include "shell/update_base64.h"
 
 #include <array>
+#include <cstring>
 
 namespace shell {
 namespace {
 
-// Every entry that is not a six-bit value has one of the two top bits set, so one test tells a run of plain
-// alphabet bytes from anything that needs a closer look.
+// Byte by byte: a six-bit value, or what else the byte means.
 constexpr std::uint8_t kSkip = 0x40;
 constexpr std::uint8_t kEnd = 0x41;
 constexpr std::uint8_t kBad = 0x80;
@@ -28,30 +28,60 @@ constexpr std::array<std::uint8_t, 256> make_table() {
 
 constexpr std::array<std::uint8_t, 256> kTable = make_table();
 
+// The same values already shifted into their place in a group of four, so that a group is four lookups and
+// three ORs; anything that is not a six-bit value sets bits above the 24 of the group.
+constexpr std::uint32_t kNotValue = 0xFF000000u;
+
+constexpr std::array<std::uint32_t, 256> make_shifted(int shift) {
+  std::array<std::uint32_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = kTable[c] < 64 ? std::uint32_t(kTable[c]) << shift : kNotValue;
+  return t;
+}
+
+constexpr auto kShift18 = make_shifted(18);
+constexpr auto kShift12 = make_shifted(12);
+constexpr auto kShift6 = make_shifted(6);
+constexpr auto kShift0 = make_shifted(0);
+
+inline std::uint32_t group(const unsigned char* p) {
+  return kShift18[p[0]] | kShift12[p[1]] | kShift6[p[2]] | kShift0[p[3]];
+}
+
+// Writes the group's three bytes and one spare one, which the next group or the slack at the end overwrites.
+inline void put_group(std::uint8_t* o, std::uint32_t g) {
+  std::uint32_t be = __builtin_bswap32(g << 8);
+  std::memcpy(o, &be, 4);
+}
+
 }  // namespace
 
 std::optional<std::size_t> decode_update_base64(std::string_view text, std::span<std::uint8_t> out) {
+  if (out.size() < update_base64_capacity(text.size())) return std::nullopt;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   std::uint8_t* o = out.data();
   std::uint32_t acc = 0;
   int bits = 0;
   for (;;) {
-    // Between groups of four values nothing is pending, so eight plain bytes make six whole output bytes.
+    // Between groups nothing is pending, so runs of plain alphabet bytes go four at a time. The output has room
+    // for the spare byte: it is never fuller than three quarters of the text read, plus 3.
     if (bits == 0) {
       while (end - p >= 8) {
-        const std::uint64_t a = kTable[p[0]], b = kTable[p[1]], c = kTable[p[2]], d = kTable[p[3]];
-        const std::uint64_t e = kTable[p[4]], f = kTable[p[5]], g = kTable[p[6]], h = kTable[p[7]];
-        if ((a | b | c | d | e | f | g | h) & 0xC0) break;
-        const std::uint64_t v = a << 42 | b << 36 | c << 30 | d << 24 | e << 18 | f << 12 | g << 6 | h;
-        o[0] = std::uint8_t(v >> 40);
-        o[1] = std::uint8_t(v >> 32);
-        o[2] = std::uint8_t(v >> 24);
-        o[3] = std::uint8_t(v >> 16);
-        o[4] = std::uint8_t(v >> 8);
-        o[5] = std::uint8_t(v);
+        const std::uint32_t g1 = group(p), g2 = group(p + 4);
+        if ((g1 | g2) & kNotValue) break;
+        put_group(o, g1);
+        put_group(o + 3, g2);
         o += 6;
         p += 8;
+      }
+      if (end - p >= 4) {
+        const std::uint32_t g = group(p);
+        if (!(g & kNotValue)) {
+          put_group(o, g);
+          o += 3;
+          p += 4;
+          continue;
+        }
       }
     }
     if (p == end) break;

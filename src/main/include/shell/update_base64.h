@@ -15,8 +15,8 @@ constexpr std::size_t update_base64_capacity(std::size_t text_size) { return tex
 
 // Standard alphabet; tab, line feed, carriage return and blank are skipped wherever they stand; the first "=" ends
 // the input; bits left over at the end are dropped, so unpadded text is accepted. Writes into `out` (at least
-// update_base64_capacity(text.size()) bytes) and gives the number of bytes decoded, or nothing when a byte before
-// the first "=" is outside the alphabet.
+// update_base64_capacity(text.size()) bytes, else nothing is decoded) and gives the number of bytes decoded, or
+// nothing when a byte before the first "=" is outside the alphabet.
 std::optional<std::size_t> decode_update_base64(std::string_view text, std::span<std::uint8_t> out);
 
 std::optional<std::vector<std::uint8_t>> decode_update_base64(std::string_view text);
