@@ -1,0 +1,159 @@
+"""What the shared sign-in scenarios share: the keyring record (through secret-tool, as any other
+client of the Secret Service would see it), the sign-in directory, the marker, the device lock,
+the page's sign-in probe, and the check that no token leaks out."""
+import json
+import os
+import subprocess
+import time
+
+import e2e
+
+SERVICE = "io.ravlo.desktop.signin"
+ATTRS = ["service", SERVICE, "username", "shared", "target", "default"]
+USER = "u_test"
+ACCESS = "sekrit-access-0000000000000001"
+REFRESH = "sekrit-refresh-000000000000001"
+PANEL_NEXT = "%2Fapp%2Fvelquin%3Fstandalone%3D1%26sv%3D1.0.0.14"
+START_LINE = "[ravlo-signin] start: "
+ELSEWHERE_LINE = "[ravlo-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall"
+# Only the platform's tokens; its session cookies live in the web view's cookie store by design.
+TOKEN_MARKS = [b"sekrit-access", b"sekrit-refresh"]
+
+# Every load of the panel asks the platform whether its session cookie signs it in.
+PROBE_SCRIPT = """
+fetch("/api/auth/me", {credentials: "same-origin"}).then(function (r) {
+  __rvTest.report({kind: "me", load: __rvTest.load, href: location.href, status: r.status});
+});
+"""
+
+
+def record_json(user=USER, refresh=REFRESH, updated_at=1700000000000):
+    return json.dumps({"v": 1, "user_id": user, "refresh_token": refresh, "updated_at": updated_at},
+                      separators=(",", ":"))
+
+
+def store_record(text=None):
+    subprocess.run(["secret-tool", "store", "--label=test record", *ATTRS], input=(text or record_json()).encode(),
+                   check=True)
+
+
+def stored_record():
+    """The stored secret as text, or None."""
+    r = subprocess.run(["secret-tool", "lookup", *ATTRS], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    if r.returncode != 0 or not r.stdout:
+        return None
+    return r.stdout.decode()
+
+
+def clear_record():
+    subprocess.run(["secret-tool", "clear", *ATTRS], check=False)
+
+
+def home_hash(home):
+    h = 0x84222325
+    for b in home.encode():
+        h = ((h ^ b) * 0x1B3) & 0xFFFFFFFF
+    return h
+
+
+def signin_dir(env):
+    """Where the shell keeps device.lock and signed-out-at for this environment."""
+    if env.get("RAVLO_SIGNIN_DIR"):
+        return env["RAVLO_SIGNIN_DIR"]
+    base = env.get("XDG_RUNTIME_DIR") or env.get("TMPDIR") or "/tmp"
+    return os.path.join(base, "ravlo-signin-%08x" % home_hash(env["HOME"]))
+
+
+def read_marker(directory):
+    try:
+        with open(os.path.join(directory, "signed-out-at")) as f:
+            return int(f.read().strip())
+    except (OSError, ValueError):
+        return 0
+
+
+def write_marker(directory):
+    """What a shell that signs out everywhere does to the marker (the lock is not needed by readers)."""
+    os.makedirs(directory, mode=0o700, exist_ok=True)
+    value = max(int(time.time() * 1000), read_marker(directory) + 1)
+    with open(os.path.join(directory, "signed-out-at"), "w") as f:
+        f.write(f"{value}\n")
+    return value
+
+
+def hold_lock(directory):
+    """A fresh device.lock, as a shell that is in the middle of a change leaves it."""
+    os.makedirs(directory, mode=0o700, exist_ok=True)
+    path = os.path.join(directory, "device.lock")
+    with open(path, "w") as f:
+        f.write("1\n")
+    return path
+
+
+def run_switch(args, env, argv0=None):
+    binary = os.environ["RAVLO_SHELL_BIN"]
+    return subprocess.run([argv0 or binary, *args], executable=binary, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=60)
+
+
+def lines(text, prefix):
+    return [line for line in text.splitlines() if line.startswith(prefix)]
+
+
+def wait_for(check, timeout, what, shell=None):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what} within {timeout} s" + ("\n" + shell.describe() if shell else ""))
+        time.sleep(0.02)
+
+
+class SigninTest(e2e.ShellTest):
+    """A sign-in scenario: no record and no sign-in files before it, no token anywhere after it."""
+
+    def setUp(self):
+        super().setUp()
+        clear_record()
+        self.platform.control(panel_script=PROBE_SCRIPT)
+        self.outputs = []
+        self.dir = signin_dir(self.shell_env())
+
+    def tearDown(self):
+        super().tearDown()
+        clear_record()
+        leaks = []
+        for shell in self.shells:
+            for name, text in (("stdout", shell.stdout()), ("stderr", shell.stderr())):
+                if "sekrit" in text:
+                    leaks.append(f"{shell.args} {name}")
+        for label, data in self.outputs:
+            if b"sekrit" in data:
+                leaks.append(label)
+        for root in (self.home, self.dir):
+            for folder, _, files in os.walk(root):
+                for name in files:
+                    path = os.path.join(folder, name)
+                    try:
+                        with open(path, "rb") as f:
+                            data = f.read()
+                    except OSError:
+                        continue
+                    if any(mark in data for mark in TOKEN_MARKS):
+                        leaks.append(path)
+        if leaks:
+            raise AssertionError(f"a token leaked into: {leaks}")
+
+    def switch(self, *args, env=None, argv0=None):
+        r = run_switch(list(args), self.shell_env(env), argv0)
+        self.outputs.append((f"switch {args} stdout", r.stdout))
+        self.outputs.append((f"switch {args} stderr", r.stderr))
+        return r
+
+    def me(self, shell, load, timeout=e2e.DEFAULT_TIMEOUT):
+        return self.platform.wait_report(timeout, shell, kind="me", load=load)["status"]
+
+    def panel_requests(self, **match):
+        return self.platform.requests(method="GET", path="/app/velquin", **match)
