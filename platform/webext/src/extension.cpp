@@ -21,6 +21,9 @@ struct FrameBinding {
   WebKitWebPage* page = nullptr;
   WebKitFrame* frame = nullptr;
   guint64 generation = 0;
+  // The frame's address when this document got its script context. Once a navigation has committed, the
+  // frame already reports the next document's address while the old document's scripts may still run.
+  std::string document_uri;
 };
 
 constexpr const char kGenerationKey[] = "platform-document-generation";
@@ -43,6 +46,26 @@ bool binding_current(const FrameBinding* b) {
   return b->page && b->frame && frame_generation(b->frame) == b->generation;
 }
 
+bool same_text(const char* a, const char* b) { return g_ascii_strcasecmp(a ? a : "", b ? b : "") == 0; }
+
+// Scheme, host and port, as far as they decide who a page is.
+bool same_origin(const char* a, const char* b) {
+  g_autoptr(GUri) ua = g_uri_parse(a, G_URI_FLAGS_NONE, nullptr);
+  g_autoptr(GUri) ub = g_uri_parse(b, G_URI_FLAGS_NONE, nullptr);
+  if (!ua || !ub) return false;
+  return same_text(g_uri_get_scheme(ua), g_uri_get_scheme(ub)) && same_text(g_uri_get_host(ua), g_uri_get_host(ub)) &&
+         g_uri_get_port(ua) == g_uri_get_port(ub);
+}
+
+// The address a call is judged by: the frame's present one (it follows the document's own history changes),
+// unless it already belongs to another origin, which only the next document can have. Null then.
+const char* calling_document_uri(const FrameBinding* b) {
+  const char* uri = webkit_frame_get_uri(b->frame);
+  if (!uri) return nullptr;
+  if (b->document_uri == uri || same_origin(b->document_uri.c_str(), uri)) return uri;
+  return nullptr;
+}
+
 // Shared by the context's send function and every call in flight; the last one frees it.
 struct BindingRef {
   FrameBinding* binding;
@@ -61,6 +84,13 @@ struct PendingCall {
   BindingRef* holder;
   JSCValue* callback;
 };
+
+void free_pending(gpointer data) {
+  auto* call = static_cast<PendingCall*>(data);
+  g_object_unref(call->callback);
+  unref_binding(call->holder);
+  delete call;
+}
 
 void answer(JSCValue* callback, bool ok, const char* json) {
   JSCValue* result = jsc_value_function_call(callback, G_TYPE_BOOLEAN, ok, G_TYPE_STRING, json, G_TYPE_NONE);
@@ -84,9 +114,15 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   }
   if (error) g_error_free(error);
   if (reply) g_object_unref(reply);
-  g_object_unref(call->callback);
-  unref_binding(call->holder);
-  delete call;
+  free_pending(call);
+}
+
+// A call refused here is answered from the main loop, never from inside send(): a page that calls again from
+// the answer would otherwise keep the loop from ever running the navigation that replaces it.
+gboolean answer_gone(gpointer data) {
+  auto* call = static_cast<PendingCall*>(data);
+  if (binding_current(call->holder->binding)) answer(call->callback, false, "\"the calling document is gone\"");
+  return G_SOURCE_REMOVE;
 }
 
 // send(command, argsJson, callback(ok, json)): the only native entry point, closed over by the API script.
@@ -94,15 +130,15 @@ void native_send(const char* command, const char* args_json, JSCValue* callback,
   auto* holder = static_cast<BindingRef*>(data);
   FrameBinding* b = holder->binding;
   if (!command || !args_json || !callback || !jsc_value_is_function(callback)) return;
-  if (!binding_current(b)) {
-    answer(callback, false, "\"the calling document is gone\"");
-    return;
-  }
-  const char* uri = webkit_frame_get_uri(b->frame);
-  GVariant* params = g_variant_new("(sssb)", command, args_json, uri ? uri : "", webkit_frame_is_main_frame(b->frame));
-  WebKitUserMessage* message = webkit_user_message_new("invoke", params);
+  const char* uri = binding_current(b) ? calling_document_uri(b) : nullptr;
   g_atomic_int_inc(&holder->refs);
   auto* call = new PendingCall{holder, JSC_VALUE(g_object_ref(callback))};
+  if (!uri) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, answer_gone, call, free_pending);
+    return;
+  }
+  GVariant* params = g_variant_new("(sssb)", command, args_json, uri, webkit_frame_is_main_frame(b->frame));
+  WebKitUserMessage* message = webkit_user_message_new("invoke", params);
   webkit_web_page_send_message_to_view(b->page, message, nullptr, on_reply, call);
 }
 
@@ -111,7 +147,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   auto* generation = new guint64(++g_next_generation);
   g_object_set_data_full(G_OBJECT(frame), kGenerationKey, generation, [](gpointer p) { delete static_cast<guint64*>(p); });
-  auto* binding = new FrameBinding{page, frame, *generation};
+  const char* uri = webkit_frame_get_uri(frame);
+  auto* binding = new FrameBinding{page, frame, *generation, uri ? uri : ""};
   g_object_add_weak_pointer(G_OBJECT(page), reinterpret_cast<gpointer*>(&binding->page));
   g_object_add_weak_pointer(G_OBJECT(frame), reinterpret_cast<gpointer*>(&binding->frame));
   auto* holder = new BindingRef{binding, 1};
