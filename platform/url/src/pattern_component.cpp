@@ -12,6 +12,8 @@ PatternComponent::~PatternComponent() = default;
 
 namespace {
 
+constexpr int32_t match_step_limit = 100;
+
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void choose_shape(PatternComponent& c, const std::vector<Part>& parts, const PatternOptions& options) {
@@ -225,6 +227,10 @@ std::optional<std::vector<std::optional<std::string>>> component_exec(const Patt
   std::unique_ptr<icu::RegexMatcher> matcher(c.regex->matcher(status));
   std::optional<std::vector<std::optional<std::string>>> result;
   if (U_SUCCESS(status) && matcher) {
+    // Nested quantifiers ("**" in a pattern, or a custom regexp) can backtrack for
+    // exponentially long on an input that fails; past this many engine steps (counted,
+    // not timed) the input is taken as not matching.
+    matcher->setTimeLimit(match_step_limit, status);
     matcher->reset(&text);
     if (matcher->matches(status) && U_SUCCESS(status)) {
       result.emplace();

@@ -124,6 +124,21 @@ TEST(UrlPattern, BadPatternsGiveAnErrorText) {
   EXPECT_EQ(init->hostname, std::optional<std::string>("example.com"));
 }
 
+TEST(UrlPattern, NestedWildcardsNeitherHangNorMissARealMatch) {
+  // "**" compiles to a nested quantifier; on a failing input a backtracking engine would
+  // take exponential time. (Found by the pattern fuzzer.)
+  url::UrlPatternInit init;
+  init.hostname = "a" + std::string(16, '*') + "b";
+  url::Result<url::UrlPattern> p = url::UrlPattern::create(init);
+  ASSERT_TRUE(p) << p.error();
+  url::UrlPatternInit failing;
+  failing.hostname = "a" + std::string(60, 'x') + "c";
+  EXPECT_FALSE(p->test(failing));
+  url::UrlPatternInit matching;
+  matching.hostname = "a" + std::string(60, 'x') + "b";
+  EXPECT_TRUE(p->test(matching));
+}
+
 TEST(UrlPattern, InitWithBaseUrlIsAnError) {
   url::Result<url::UrlPattern> p = url::UrlPattern::create("https://example.com/*");
   ASSERT_TRUE(p);
