@@ -19,11 +19,38 @@ ELSEWHERE_LINE = "[ravlo-signin] signed out elsewhere: clearing this app's cooki
 # Only the platform's tokens; its session cookies live in the web view's cookie store by design.
 TOKEN_MARKS = [b"sekrit-access", b"sekrit-refresh"]
 
-# Every load of the panel asks the platform whether its session cookie signs it in.
-PROBE_SCRIPT = """
-fetch("/api/auth/me", {credentials: "same-origin"}).then(function (r) {
-  __rvTest.report({kind: "me", load: __rvTest.load, href: location.href, status: r.status});
-});
+# Every load of the panel asks the platform whether its session cookie signs it in, then waits for
+# the test's orders: a report {"kind": "do", "load", "seq", "calls"} makes the page of that load run
+# the calls one after the other (a call is [command, args] through the bridge, or a string of
+# JavaScript) and report {"kind": "done", "load", "seq", "results"}.
+PAGE_SCRIPT = r"""
+(function () {
+  var load = __rvTest.load;
+  fetch("/api/auth/me", {credentials: "same-origin"}).then(function (r) {
+    __rvTest.report({kind: "me", load: load, href: location.href, status: r.status});
+  });
+  var done = {};
+  function run(item) {
+    if (typeof item === "string") {
+      try { return Promise.resolve({ok: true, value: (0, eval)(item)}); }
+      catch (e) { return Promise.resolve({ok: false, error: String(e)}); }
+    }
+    return __rvTest.call(item[0], item[1]);
+  }
+  (function poll() {
+    fetch("/__reports", {cache: "no-store"}).then(function (r) { return r.json(); }).then(async function (list) {
+      for (var i = 0; i < list.length; i++) {
+        var order = list[i];
+        if (order.kind !== "do" || order.load !== load || done[order.seq]) continue;
+        done[order.seq] = true;
+        var results = [];
+        for (var k = 0; k < order.calls.length; k++) results.push(await run(order.calls[k]));
+        __rvTest.report({kind: "done", load: load, seq: order.seq, results: results});
+      }
+      setTimeout(poll, 100);
+    }, function () { setTimeout(poll, 200); });
+  })();
+})();
 """
 
 
@@ -114,10 +141,12 @@ def wait_for(check, timeout, what, shell=None):
 class SigninTest(e2e.ShellTest):
     """A sign-in scenario: no record and no sign-in files before it, no token anywhere after it."""
 
+    seq = 0
+
     def setUp(self):
         super().setUp()
         clear_record()
-        self.platform.control(panel_script=PROBE_SCRIPT)
+        self.platform.control(panel_script=PAGE_SCRIPT)
         self.outputs = []
         self.dir = signin_dir(self.shell_env())
 
@@ -151,6 +180,17 @@ class SigninTest(e2e.ShellTest):
         self.outputs.append((f"switch {args} stdout", r.stdout))
         self.outputs.append((f"switch {args} stderr", r.stderr))
         return r
+
+    def send(self, load, calls):
+        """Orders the page of this load to run the calls; gives the order's number."""
+        SigninTest.seq += 1
+        self.platform._call("POST", "/__report", {"kind": "do", "load": load, "seq": SigninTest.seq, "calls": calls})
+        return SigninTest.seq
+
+    def do(self, shell, load, calls, timeout=e2e.DEFAULT_TIMEOUT):
+        """The results of the calls, as the page of this load saw them."""
+        seq = self.send(load, calls)
+        return self.platform.wait_report(timeout, shell, kind="done", load=load, seq=seq)["results"]
 
     def me(self, shell, load, timeout=e2e.DEFAULT_TIMEOUT):
         return self.platform.wait_report(timeout, shell, kind="me", load=load)["status"]

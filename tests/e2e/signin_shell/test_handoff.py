@@ -6,7 +6,7 @@ import time
 import unittest
 
 import e2e
-from signin_support import (PANEL_NEXT, PROBE_SCRIPT, REFRESH, START_LINE, SigninTest, hold_lock, lines,
+from signin_support import (PANEL_NEXT, PAGE_SCRIPT, REFRESH, START_LINE, SigninTest, hold_lock, lines,
                             record_json, store_record, stored_record)
 
 
@@ -67,7 +67,7 @@ class Handoff(SigninTest):
         for name, record, faults, failure, after in cases:
             with self.subTest(name):
                 self.platform.reset()
-                self.platform.control(panel_script=PROBE_SCRIPT, faults=faults)
+                self.platform.control(panel_script=PAGE_SCRIPT, faults=faults)
                 if record:
                     store_record(record)
                 shell = self.start_shell()
@@ -98,7 +98,7 @@ class Handoff(SigninTest):
         for value in ["0", " 0\n"]:
             with self.subTest(value=value):
                 self.platform.reset()
-                self.platform.control(panel_script=PROBE_SCRIPT)
+                self.platform.control(panel_script=PAGE_SCRIPT)
                 store_record()
                 shell = self.start_shell(env={"RAVLO_SHARED_SIGNIN": value})
                 boot = self.boot(shell)
