@@ -1,5 +1,6 @@
 #include "signin/watcher.h"
 
+#include <pthread.h>
 #include <url/url.h>
 
 #include <memory>
@@ -56,6 +57,8 @@ bool check_signed_out_elsewhere(const app::Window& window, const std::string& st
 }
 
 void signout_watcher_loop(app::Window window, std::string start_address) {
+  // Named, so that a look at the process shows whether the watcher still runs.
+  pthread_setname_np(pthread_self(), "signout-watch");
   do {
     std::this_thread::sleep_for(WATCH_PERIOD);
   } while (check_signed_out_elsewhere(window, start_address));
