@@ -636,6 +636,8 @@ std::string_view preprocess(std::string_view input, std::string& scratch) {
 }  // namespace
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
+  // Offsets are 32-bit and percent-encoding can triple the input; refuse what could overflow them.
+  if (input.size() > max_input_size || (base != nullptr && base->href().size() > max_input_size)) return std::nullopt;
   if (!detail::is_valid_utf8(input)) return std::nullopt;
   std::string scratch;
   std::string_view cleaned = preprocess(input, scratch);

@@ -1,6 +1,7 @@
 // WHATWG URL: the basic URL parser, the serializer, the origin and the getters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ class Url {
   bool special_ = false;
   bool opaque_path_ = false;
 };
+
+// Longest input parse() accepts (256 MiB); longer input is a failure.
+inline constexpr size_t max_input_size = size_t{1} << 28;
 
 // The basic URL parser on UTF-8 input. nullopt on failure, malformed UTF-8 included.
 std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
