@@ -12,8 +12,11 @@ bool any_matches(const std::vector<LabelPattern>& patterns, std::string_view lab
   return false;
 }
 
+// The cheap half first: whether the grant's kind of origin is the page's.
+bool same_kind(const CallerContext& context, const PageOrigin& origin) { return context.is_local() == origin.is_local(); }
+
 bool context_matches(const CallerContext& context, const PageOrigin& origin) {
-  if (context.is_local()) return origin.is_local();
+  if (context.is_local()) return true;
   const url::Url* page = origin.remote_url();
   return page != nullptr && context.remote_origin()->origin.matches(*page);
 }
@@ -32,10 +35,10 @@ std::optional<SelectedGrants> check_command_access(const AccessControlTables& ta
 
   SelectedGrants selected;
   for (const CommandGrant& grant : entry->second) {
-    // Labels first: they are cheaper than a URL pattern, and both must hold.
+    // Labels before the URL pattern: they are cheaper, and both must hold.
+    if (!same_kind(grant.context, origin)) continue;
     if (!any_matches(grant.webviews, webview_label) && !any_matches(grant.windows, window_label)) continue;
     if (!context_matches(grant.context, origin)) continue;
-    if (selected.empty()) selected.reserve(entry->second.size());
     selected.push_back(&grant);
   }
   if (selected.empty()) return std::nullopt;
