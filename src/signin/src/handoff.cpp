@@ -10,6 +10,7 @@
 #include "shared_signin/net.h"
 #include "shared_signin/record.h"
 #include "shared_signin/url.h"
+#include "signin/handoff_next.h"
 #include "signin/watcher.h"
 
 namespace shell {
@@ -63,7 +64,7 @@ shared_signin::Result<std::string, HandoffFailure> handoff_address(shared_signin
     if (ticket.error() == NetErrorKind::Refused) return err(refused(context));
     return err(HandoffFailure::Offline);
   }
-  return shared_signin::handoff_url(ticket.value(), shared_signin::same_origin_path(start_address));
+  return shared_signin::handoff_url(ticket.value(), handoff_next(start_address));
 }
 
 std::string startup_handoff_with(shared_signin::SigninContext& context, const std::string& start_address) {
