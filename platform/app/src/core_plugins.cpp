@@ -52,6 +52,9 @@ void run_event_plugin(const std::shared_ptr<AppCore>& core, std::string_view com
     auto id = read_id(call, command == "listen" ? "handler" : "eventId");
     if (!id) return call.resolver.reject(id.error());
     if (command == "listen") {
+      // Events are delivered into the window's top frame; a sub-frame listening would have the document that
+      // holds it receive them.
+      if (!call.from_main_frame) return call.resolver.reject("events are delivered to the top frame only");
       window.listeners[event.value()].insert(id.value());
       return call.resolver.resolve(id.value());
     }

@@ -87,6 +87,9 @@ class Bridge(e2e.ShellTest):
                 try { parent.__RAVLO_SHELL__.invoke("plugin:app|version", {}); outcome = "reached"; }
                 catch (e) { outcome = e && e.name || String(e); }
                 __rvTest.report({kind: "parent", href: location.href, outcome: outcome});
+                __RAVLO_SHELL__.event.listen("ravlo-test/frame", function () {}).then(
+                  function () { __rvTest.report({kind: "frame-listen", href: location.href, error: null}); },
+                  function (e) { __rvTest.report({kind: "frame-listen", href: location.href, error: e}); });
             """,
             panel_script="""
                 document.addEventListener("DOMContentLoaded", function () {
@@ -123,6 +126,13 @@ class Bridge(e2e.ShellTest):
                          "SecurityError")
         self.assertEqual(self.platform.wait_report(kind="parent", href="https://app.ravlo.io/app/frame")["outcome"],
                          "reached")
+        # Events go to the top frame, so no frame may listen: a granted one is told why.
+        self.assertEqual(self.platform.wait_report(kind="frame-listen", href="https://foreign.example/app/frame"),
+                         {"kind": "frame-listen", "href": "https://foreign.example/app/frame",
+                          "error": "Command plugin:event|listen not allowed by ACL"})
+        self.assertEqual(self.platform.wait_report(kind="frame-listen", href="https://app.ravlo.io/app/frame"),
+                         {"kind": "frame-listen", "href": "https://app.ravlo.io/app/frame",
+                          "error": "events are delivered to the top frame only"})
 
     def test_top_level_pages_off_the_granted_origins_are_refused(self):
         # One window visits each page in turn; each page makes the probe calls and then moves on.
