@@ -138,6 +138,12 @@ def wait_for(check, timeout, what, shell=None):
         time.sleep(0.02)
 
 
+def wait_lines(shell, line, count, timeout):
+    """Waits until the shell's standard error holds `count` such lines; the moment it saw them."""
+    wait_for(lambda: len(lines(shell.stderr(), line)) >= count, timeout, f"{count} line(s) {line!r}", shell)
+    return time.monotonic()
+
+
 class SigninTest(e2e.ShellTest):
     """A sign-in scenario: no record and no sign-in files before it, no token anywhere after it."""
 

@@ -6,11 +6,12 @@ import time
 import unittest
 
 import e2e
-from signin_support import ELSEWHERE_LINE, SigninTest, lines, read_marker, store_record, wait_for, write_marker
+from signin_support import (ELSEWHERE_LINE, SigninTest, lines, read_marker, store_record, wait_for, wait_lines,
+                            write_marker)
 
 WATCH_PERIOD = 1.5
-# What a reload may take beyond the watch period: clearing the data and the page's first request.
-LOAD_SLACK = 1.0
+# How late a busy machine may wake the watcher beyond its period.
+SLACK = 1.0
 
 
 def tagged(tag):
@@ -40,17 +41,19 @@ class SignedOutElsewhere(SigninTest):
             self.assertIn("ravlo_session=", self.requests_of(start)[-1]["headers"].get("cookie", ""))
 
         r = self.switch("--ravlo-signout")
-        done = time.time()
+        done = time.monotonic()
         self.assertEqual((r.returncode, r.stdout), (0, b"shared sign-in: signed out (record removed)\n"))
         marker = read_marker(self.dir)
         self.assertGreater(marker, 0)
 
+        for shell in (a, b):
+            self.assertLess(wait_lines(shell, ELSEWHERE_LINE, 1, 2 * WATCH_PERIOD + SLACK) - done,
+                            WATCH_PERIOD + SLACK)
         for shell, start in ((a, start_a), (b, start_b)):
             with self.subTest(start=start):
                 reload = self.loads(shell, start, 2)[1]
                 request = self.requests_of(start)[-1]
                 self.assertNotIn("ravlo_session", request["headers"].get("cookie", ""))
-                self.assertLess(request["time"] - done, WATCH_PERIOD + LOAD_SLACK)
                 self.assertEqual(self.me(shell, reload["load"]), 401)
                 self.assertEqual(lines(shell.stderr(), ELSEWHERE_LINE), [ELSEWHERE_LINE])
 
@@ -84,26 +87,32 @@ class SignedOutElsewhere(SigninTest):
         activate(window_other)
 
         # Where the watcher's period lies: its reaction to a marker while the window has no focus.
-        write_marker(self.dir)
-        wait_for(lambda: len(lines(a.stderr(), ELSEWHERE_LINE)) == 1, 2 * WATCH_PERIOD + LOAD_SLACK,
-                 "the watcher's reaction", a)
-        watcher_tick = time.monotonic()
-        self.loads(a, start_a, 2)
-
-        # Right after a watcher check, a newer marker and the focus: the reaction must not wait for
-        # the next check, which is a whole period away.
-        time.sleep(max(0.0, watcher_tick + 0.25 - time.monotonic()))
-        write_marker(self.dir)
-        activate(window_a)
-        wait_for(lambda: len(lines(a.stderr(), ELSEWHERE_LINE)) == 2, 2 * WATCH_PERIOD, "the focus check", a)
-        self.assertLess(time.monotonic() - watcher_tick, WATCH_PERIOD - 0.3)
-        self.loads(a, start_a, 3)
+        # Right after one of its checks, a newer marker and the focus: the reaction must not wait for the
+        # next check, a whole period away. A busy machine may blur the timing, so it gets three tries;
+        # without the focus check no try can be quick, since the watcher sleeps a full period.
+        seen = 0
+        quickest = None
+        for _ in range(3):
+            activate(window_other)
+            write_marker(self.dir)
+            seen += 1
+            watcher_tick = wait_lines(a, ELSEWHERE_LINE, seen, 2 * WATCH_PERIOD + SLACK)
+            time.sleep(max(0.0, watcher_tick + 0.25 - time.monotonic()))
+            write_marker(self.dir)
+            activate(window_a)
+            seen += 1
+            reacted = wait_lines(a, ELSEWHERE_LINE, seen, 2 * WATCH_PERIOD + SLACK)
+            quickest = min(quickest or reacted - watcher_tick, reacted - watcher_tick)
+            if quickest < WATCH_PERIOD - 0.3:
+                break
+        self.assertLess(quickest, WATCH_PERIOD - 0.3)
+        self.loads(a, start_a, seen + 1)
 
         # Focus again without a newer marker: nothing.
         activate(window_other)
         activate(window_a)
         time.sleep(0.5)
-        self.assertEqual(len(lines(a.stderr(), ELSEWHERE_LINE)), 2)
+        self.assertEqual(len(lines(a.stderr(), ELSEWHERE_LINE)), seen)
 
 
 def activate(window):

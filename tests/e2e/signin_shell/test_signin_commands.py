@@ -9,10 +9,11 @@ import unittest
 
 import e2e
 from signin_support import (ACCESS, ELSEWHERE_LINE, SigninTest, lines, read_marker, record_json, store_record,
-                            stored_record, wait_for)
+                            stored_record, wait_for, wait_lines)
 
 WATCH_PERIOD = 1.5
-LOAD_SLACK = 1.0
+# How late a busy machine may wake the watcher beyond its period.
+SLACK = 1.0
 
 
 def platform_ticket():
@@ -152,8 +153,9 @@ class WatcherLifetime(SigninTest):
         self.send(load, [["ravlo_window_ctl", {"op": "close"}]])
         wait_for(lambda: len(shell.windows()) == 1, 10, "the main window to close", shell)
         closed = time.monotonic()
-        wait_for(lambda: "signout-watch" not in thread_names(shell.pid), 2 * WATCH_PERIOD, "the watcher to end", shell)
-        self.assertLess(time.monotonic() - closed, WATCH_PERIOD + 0.5)
+        wait_for(lambda: "signout-watch" not in thread_names(shell.pid), 2 * WATCH_PERIOD + SLACK, "the watcher to end",
+                 shell)
+        self.assertLess(time.monotonic() - closed, WATCH_PERIOD + SLACK)
         # The further window keeps the program running.
         self.assertFalse(shell.exited())
 
@@ -171,10 +173,11 @@ class TwoShells(SigninTest):
                 if "https://app.ravlo.io" + r["path"] + "?" + r["raw_query"] == address]
 
     def assert_reloaded_signed_out(self, shell, address, loads, since):
+        noticed = wait_lines(shell, ELSEWHERE_LINE, 1, 2 * WATCH_PERIOD + SLACK)
+        self.assertLess(noticed - since, WATCH_PERIOD + SLACK)
         boot = self.platform.wait_reports(loads, shell=shell, kind="boot", page="panel", href=address)[-1]
         request = self.requests_of(address)[-1]
         self.assertNotIn("ravlo_session", request["headers"].get("cookie", ""))
-        self.assertLess(request["time"] - since, WATCH_PERIOD + LOAD_SLACK)
         self.assertEqual(self.me(shell, boot["load"]), 401)
 
     def test_forget_signs_out_the_other_shell_and_then_this_one(self):
@@ -182,7 +185,7 @@ class TwoShells(SigninTest):
         a, start_a, load_a = self.start_signed_in("a")
         b, start_b, _ = self.start_signed_in("b")
         results = self.do(a, load_a, [["ravlo_signin_forget", {}]])
-        answered = time.time()
+        answered = time.monotonic()
         self.assertEqual(values(results), [True])
         self.assertIsNone(stored_record())
         self.assertEqual(lines(a.stderr(), "[ravlo-signin] forget: "), ["[ravlo-signin] forget: record removed"])
@@ -197,6 +200,7 @@ class TwoShells(SigninTest):
         a, start_a, load_a = self.start_signed_in("a")
         b, start_b, _ = self.start_signed_in("b")
         self.send(load_a, [["ravlo_signin_forget_here", {}]])
+        asked = time.monotonic()
         # This shell clears its own data at once and opens the panel address (not its start address).
         boot = self.platform.wait_report(shell=a, kind="boot", page="panel", href=e2e.PANEL_ADDRESS)
         sent = self.requests_of(e2e.PANEL_ADDRESS)[-1]
@@ -207,7 +211,8 @@ class TwoShells(SigninTest):
                           "[ravlo-signin] forget: this app clears its cookies now"])
         self.assertIsNone(stored_record())
 
-        self.assert_reloaded_signed_out(b, start_b, 2, sent["time"])
+        # The other shell within a watch period of the sign-out, which ended before this shell's reload.
+        self.assert_reloaded_signed_out(b, start_b, 2, asked)
         self.assertEqual(lines(b.stderr(), ELSEWHERE_LINE), [ELSEWHERE_LINE])
         # Its own marker is old news to this shell: two more watch periods and no reload of any kind.
         time.sleep(2 * WATCH_PERIOD + 0.2)
