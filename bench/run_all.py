@@ -63,7 +63,7 @@ def main():
         except (subprocess.CalledProcessError, ValueError, KeyError) as e:
             failed.append(f"{binary}: {e}")
     startup = os.path.join(a.source, "bench", "startup", "startup.py")
-    cmd = [os.path.join(a.source, "tests", "harness", "e2e-run"), "--", sys.executable, startup,
+    cmd = [os.path.join(a.source, "tests", "harness", "e2e-run"), "--keyring", "--", sys.executable, startup, "--handoff",
            "--shell", os.path.join(a.build, "bin", "ravlo-velquin"),
            "--bare", os.path.join(a.build, "bench", "bin", "bare_webkit"), "--runs", str(a.runs)]
     proc = subprocess.run(cmd, capture_output=True, text=True)

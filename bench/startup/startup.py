@@ -59,8 +59,20 @@ def comm(pid):
         return ""
 
 
-def one_run(platform, argv, env, timeout=60.0):
+RECORD_ATTRS = ["service", "io.ravlo.desktop.signin", "username", "shared", "target", "default"]
+
+
+def store_record():
+    """A shared sign-in record as another shell of this user would have left it."""
+    record = json.dumps({"v": 1, "user_id": "u_bench", "refresh_token": "bench-refresh-0000000000000001",
+                         "updated_at": 1700000000000}, separators=(",", ":"))
+    subprocess.run(["secret-tool", "store", "--label=bench record", *RECORD_ATTRS], input=record.encode(), check=True)
+
+
+def one_run(platform, argv, env, timeout=60.0, record=False):
     platform.reset()
+    if record:
+        store_record()
     home = tempfile.mkdtemp(prefix="bench-home-")
     env = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"))
     start = time.time()
@@ -105,18 +117,28 @@ def main():
     ap.add_argument("--shell", required=True)
     ap.add_argument("--bare", required=True)
     ap.add_argument("--runs", type=int, default=15)
+    ap.add_argument("--handoff", action="store_true", help="also start with a stored record (needs --keyring)")
     a = ap.parse_args()
     platform = e2e.Platform()
     # The shell sets these two when they are absent; the floor runs under the same rendering settings.
     env = dict(os.environ, LANG="C.UTF-8", RAVLO_SHARED_SIGNIN="0",
                WEBKIT_DISABLE_DMABUF_RENDERER="1", WEBKIT_DISABLE_COMPOSITING_MODE="1")
-    results = {"shell": [], "bare": []}
-    for i in range(a.runs * 2):
-        which = "shell" if i % 2 == 0 else "bare"
-        argv = [a.shell] if which == "shell" else [a.bare, PANEL]
-        results[which].append(one_run(platform, argv, env))
-    shell, bare = results["shell"], results["bare"]
+    handoff_env = dict(env)
+    del handoff_env["RAVLO_SHARED_SIGNIN"]
+    results = {"shell": [], "bare": [], "handoff": []}
+    for i in range(a.runs * 3):
+        which = ("shell", "bare", "handoff")[i % 3]
+        if which == "bare":
+            results[which].append(one_run(platform, [a.bare, PANEL], env))
+        elif which == "shell":
+            results[which].append(one_run(platform, [a.shell], env))
+        elif a.handoff:
+            results[which].append(one_run(platform, [a.shell], handoff_env, record=True))
+    shell, bare, handoff = results["shell"], results["bare"], results["handoff"]
     figure("start-up to first load, sign-in off", "ms", [r[0] for r in shell], [r[0] for r in bare], 1.05)
+    if handoff:
+        # Lock, refresh and ticket before the window, then the hand-off redirect: no goal of its own.
+        figure("start-up to first load, hand-off on", "ms", [r[0] for r in handoff], [r[0] for r in bare], None)
     figure("resident memory, UI process", "KiB", [r[1] for r in shell], [r[1] for r in bare], 1.1)
     figure("resident memory, web process", "KiB", [r[2] for r in shell], [r[2] for r in bare], 1.1)
     return 0
