@@ -30,12 +30,6 @@ app::Result<void> write_all(int fd, const std::uint8_t* data, std::size_t size) 
   return {};
 }
 
-std::string lower_ascii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 app::Result<std::filesystem::path> begin_update(UpdateSlot& slot, std::string_view filename, std::uint64_t total) {
@@ -108,7 +102,7 @@ app::Result<std::filesystem::path> install_update(UpdateSlot& slot, std::functio
   const std::string path = download.path.string();
   std::vector<std::string> argv;
   bool search_path = false;
-  switch (installer_kind(lower_ascii(name)).value_or(InstallerKind::Deb)) {
+  switch (installer_kind(name).value_or(InstallerKind::Deb)) {
     case InstallerKind::Exe:
     case InstallerKind::Msi:
       argv = {path, "/S", "/UPDATE", "/R"};
