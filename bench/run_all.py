@@ -62,15 +62,25 @@ def main():
             rows += google_benchmarks(binary, a.min_time)
         except (subprocess.CalledProcessError, ValueError, KeyError) as e:
             failed.append(f"{binary}: {e}")
-    startup = os.path.join(a.source, "bench", "startup", "startup.py")
-    cmd = [os.path.join(a.source, "tests", "harness", "e2e-run"), "--keyring", "--", sys.executable, startup, "--handoff",
-           "--shell", os.path.join(a.build, "bin", "ravlo-velquin"),
-           "--bare", os.path.join(a.build, "bench", "bin", "bare_webkit"), "--runs", str(a.runs)]
-    proc = subprocess.run(cmd, capture_output=True, text=True)
-    if proc.returncode == 0:
-        rows += [json.loads(line) for line in proc.stdout.splitlines() if line.startswith("{")]
-    else:
-        failed.append(f"start-up and memory (exit {proc.returncode}): {proc.stderr[-800:]}")
+    e2e_run = os.path.join(a.source, "tests", "harness", "e2e-run")
+    bench_bin = os.path.join(a.build, "bench", "bin")
+    shell = os.path.join(a.build, "bin", "ravlo-velquin")
+    # Whole-process benchmarks need the X server, the fake platform and (for the hand-off) a keyring.
+    processes = [
+        ("start-up and memory",
+         [e2e_run, "--keyring", "--", sys.executable, os.path.join(a.source, "bench", "startup", "startup.py"),
+          "--shell", shell, "--bare", os.path.join(bench_bin, "bare_webkit"), "--runs", str(a.runs), "--handoff"]),
+        ("bridge round trip", [e2e_run, "--", os.path.join(bench_bin, "bridge_roundtrip")]),
+        ("update path from a page",
+         [e2e_run, "--", sys.executable, os.path.join(a.source, "bench", "update", "page_path.py"),
+          "--shell", shell, "--bare", os.path.join(bench_bin, "bare_message"), "--runs", str(a.runs)]),
+    ]
+    for name, cmd in processes:
+        proc = subprocess.run(cmd, capture_output=True, text=True)
+        if proc.returncode == 0:
+            rows += [json.loads(line) for line in proc.stdout.splitlines() if line.startswith("{")]
+        else:
+            failed.append(f"{name} (exit {proc.returncode}): {proc.stderr[-800:]}")
 
     width = max([len(r["figure"]) for r in rows] + [6])
     print(f"{'figure':<{width}}  {'unit':>5}  {'ours':>10}  {'baseline':>10}  {'ratio':>6}  {'goal':>6}")
