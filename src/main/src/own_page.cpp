@@ -21,6 +21,10 @@ bool is_own_page(const app::Window& window) {
                         build_values::panel_address);
 }
 
-bool is_own_page(const app::CommandCall& call) { return call.from_main_frame && is_own_page(call.window); }
+bool is_own_page(const app::CommandCall& call) {
+  // The calling document's own address: the web view's may already be that of a load in progress.
+  return call.from_main_frame && is_own_page(call.window) &&
+         is_own_page_at(call.window.label(), call.frame_url, build_values::panel_address);
+}
 
 }  // namespace shell

@@ -14,7 +14,8 @@ bool is_own_page_at(std::string_view label, std::optional<std::string_view> curr
 
 bool is_own_page(const app::Window& window);
 
-// A sub-frame never speaks for the page that holds it, whatever its address.
+// A sub-frame never speaks for the page that holds it, whatever its address; and both the window and the
+// calling document must be on the panel's host.
 bool is_own_page(const app::CommandCall& call);
 
 }  // namespace shell
