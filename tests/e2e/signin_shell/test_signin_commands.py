@@ -119,9 +119,6 @@ class OtherCallers(SigninTest):
                    ["ravlo_signin_share", {"ticket": "ticket-00000000000000000000"}],
                    ["ravlo_signin_forget_here", {}]]
         self.assertEqual(values(self.do(shell, further_load, refused)), [("error", "no")] * 4)
-        # The plain forget has no caller check: it runs, and with no record there was nothing to remove.
-        self.assertEqual(values(self.do(shell, further_load, [["ravlo_signin_forget", {}]])), [False])
-        self.assertEqual(lines(shell.stderr(), "[ravlo-signin] forget: "), ["[ravlo-signin] forget: no record"])
 
         other = "https://id.ravlo.net/app/velquin?shell=other"
         self.send(load, ["location.href = %s" % json.dumps(other)])
@@ -129,6 +126,14 @@ class OtherCallers(SigninTest):
         self.assertEqual(values(self.do(shell, other_load, refused)), [("error", "no")] * 4)
         self.assertIsNone(stored_record())
         self.assertEqual(self.platform.requests(path="/api/sso/ticket"), [])
+        self.assertEqual(read_marker(self.dir), 0)
+
+        # The plain forget has no caller check: it runs, and with no record there was nothing to remove.
+        # It still moves the marker, which this shell's own watcher then acts on.
+        self.assertEqual(values(self.do(shell, further_load, [["ravlo_signin_forget", {}]])), [False])
+        self.assertEqual(lines(shell.stderr(), "[ravlo-signin] forget: "), ["[ravlo-signin] forget: no record"])
+        self.assertGreater(read_marker(self.dir), 0)
+        wait_lines(shell, ELSEWHERE_LINE, 1, 2 * WATCH_PERIOD + SLACK)
 
 
 def thread_names(pid):
