@@ -17,7 +17,9 @@ class Pool {
   void push(std::function<void()> fn) {
     std::lock_guard lock(mu_);
     queue_.push_back(std::move(fn));
-    if (idle_ == 0 && started_ < threads_) {
+    // An idle thread that was woken but has not taken its task yet still counts as idle: compare
+    // against the queue, or a task lands behind one that blocks while the pool could grow.
+    if (queue_.size() > idle_ && started_ < threads_) {
       ++started_;
       std::thread([this] { work(); }).detach();
     }
