@@ -2,7 +2,8 @@
 // JSON; each reader then answers exactly as its rule says for every key (the command's own keys and
 // every key the page sent): a value of the right kind, absent, or the invalid-arguments text naming
 // the key and the command, which must serialise as the bridge answers it. What the window commands
-// make of the values stays within their limits, and a resolver answers once whatever fires it.
+// make of the values stays within their limits, and a resolver answers once whatever fires it. The
+// raw bytes also go through the script literal that carries outside text into the page.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,10 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+#include <unicode/utf8.h>
 
 #include "app/command.h"
+#include "shell/init_script.h"
 #include "shell/update_args.h"
 #include "shell/window_ops.h"
 
@@ -106,10 +109,88 @@ void check_key(const app::CommandCall& call, const std::string& key) {
   }
 }
 
+// The code points the shell means by outside bytes: UTF-8 as it is, each stray byte as U+FFFD.
+std::u32string meant(std::string_view text) {
+  std::u32string out;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t n = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < n;) {
+    int32_t at = i;
+    UChar32 c;
+    U8_NEXT(p, i, n, c);
+    if (c < 0) {
+      c = 0xFFFD;
+      i = at + 1;
+    }
+    out.push_back(static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The start address and the boot language reach the page as script string literals: one literal,
+// no raw control character or line terminator inside, reading back as the text it was made from.
+void check_literal(std::string_view text) {
+  const std::string lit = shell::quoted_literal(text);
+  check(lit.size() >= 2 && lit.front() == '"' && lit.back() == '"');
+  const std::string_view body(lit.data() + 1, lit.size() - 2);
+  std::u32string read;
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  const int32_t n = static_cast<int32_t>(body.size());
+  for (int32_t i = 0; i < n;) {
+    const char c = body[i];
+    check(c != '"' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    if (c != '\\') {
+      UChar32 cp;
+      U8_NEXT(p, i, n, cp);
+      check(cp >= 0 && cp != 0x2028 && cp != 0x2029);
+      read.push_back(static_cast<char32_t>(cp));
+      continue;
+    }
+    check(i + 1 < n);
+    const char e = body[i + 1];
+    i += 2;
+    switch (e) {
+      case '"': read.push_back(U'"'); break;
+      case '\\': read.push_back(U'\\'); break;
+      case 'n': read.push_back(U'\n'); break;
+      case 'r': read.push_back(U'\r'); break;
+      case 't': read.push_back(U'\t'); break;
+      case '0':
+        check(i >= n || body[i] < '0' || body[i] > '9');  // never an octal escape
+        read.push_back(0);
+        break;
+      case 'u': {
+        check(i < n && body[i] == '{');
+        ++i;
+        char32_t cp = 0;
+        int digits = 0;
+        for (; i < n && body[i] != '}'; ++i, ++digits) {
+          const int d = hex_digit(body[i]);
+          check(d >= 0 && digits < 6);
+          cp = cp * 16 + static_cast<char32_t>(d);
+        }
+        check(i < n && digits > 0 && cp <= 0x10FFFF);
+        ++i;
+        read.push_back(cp);
+        break;
+      }
+      default: check(false);
+    }
+  }
+  check(read == meant(text));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  check_literal(input);
   // As the bridge reads the arguments text: no exceptions, a text that is not JSON is refused there.
   json args = json::parse(input.begin(), input.end(), nullptr, false);
   if (args.is_discarded()) return 0;
