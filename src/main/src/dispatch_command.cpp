@@ -1,21 +1,27 @@
 #include "shell/dispatch_command.h"
 
-#include <array>
+#include <exception>
 
 #include "app/async_runtime.h"
 #include "shell/commands.h"
 
 namespace shell {
-namespace {
 
-void answer(app::CommandCall& call, app::Result<nlohmann::json> result) {
-  if (result)
-    call.resolver.resolve(std::move(result.value()));
-  else
-    call.resolver.reject(result.error());
+// A body that throws (a library it calls, an exhausted allocation) answers with what it threw; the event
+// loop and the worker threads never see the exception.
+void run_command_body(app::CommandCall& call, CommandBody body) {
+  try {
+    auto result = body(call);
+    if (result)
+      call.resolver.resolve(std::move(result.value()));
+    else
+      call.resolver.reject(result.error());
+  } catch (const std::exception& e) {
+    call.resolver.reject(call.name + ": " + e.what());
+  } catch (...) {
+    call.resolver.reject(call.name + ": failed");
+  }
 }
-
-}  // namespace
 
 const CommandEntry* find_command(std::string_view name) {
   for (const CommandEntry& entry : command_table())
@@ -27,10 +33,10 @@ bool dispatch_command(app::CommandCall& call) {
   const CommandEntry* entry = find_command(call.name);
   if (!entry) return false;
   if (entry->run == CommandRun::AtOnce) {
-    answer(call, entry->body(call));
+    run_command_body(call, entry->body);
     return true;
   }
-  app::spawn_task([call, body = entry->body]() mutable { answer(call, body(call)); });
+  app::spawn_task([call, body = entry->body]() mutable { run_command_body(call, body); });
   return true;
 }
 

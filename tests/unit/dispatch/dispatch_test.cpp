@@ -71,6 +71,33 @@ TEST(DispatchCommand, UnknownNameIsLeftToTheFramework) {
   EXPECT_EQ(answers[0].second, "command zefa_devtools not found");
 }
 
+TEST(DispatchCommand, ABodyAnswersItsResultItsErrorOrWhatItThrew) {
+  struct Row {
+    shell::CommandBody body;
+    bool ok;
+    nlohmann::json answer;
+  };
+  const Row rows[] = {
+      {[](app::CommandCall&) -> app::Result<nlohmann::json> { return nlohmann::json(7); }, true, 7},
+      {[](app::CommandCall&) -> app::Result<nlohmann::json> { return app::Error{"no tts backend"}; }, false,
+       "no tts backend"},
+      {[](app::CommandCall& c) -> app::Result<nlohmann::json> { return c.args.at("missing"); }, false, nullptr},
+      {[](app::CommandCall&) -> app::Result<nlohmann::json> { throw 1; }, false, "tts_speak: failed"},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::pair<bool, nlohmann::json>> answers;
+    app::Resolver resolver([&](bool ok, nlohmann::json value) { answers.emplace_back(ok, std::move(value)); });
+    app::CommandCall call{"tts_speak", nlohmann::json::object(), app::Window(nullptr), app::App(nullptr), resolver};
+    shell::run_command_body(call, r.body);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, r.ok);
+    if (r.answer.is_null())
+      EXPECT_EQ(answers[0].second.get<std::string>().rfind("tts_speak: ", 0), 0u) << answers[0].second;
+    else
+      EXPECT_EQ(answers[0].second, r.answer);
+  }
+}
+
 app::CommandCall call_with(nlohmann::json args) {
   return {"ravlo_window_ctl", std::move(args), app::Window(nullptr), app::App(nullptr),
           app::Resolver([](bool, nlohmann::json) {})};

@@ -25,6 +25,9 @@ struct CommandEntry {
 // Nothing when the name is not one of the shell's commands (compared byte for byte).
 const CommandEntry* find_command(std::string_view name);
 
+// Runs one body and answers the call with its result, its error text, or what it threw.
+void run_command_body(app::CommandCall& call, CommandBody body);
+
 // False when the call is not the shell's: the framework then answers it as not found.
 bool dispatch_command(app::CommandCall& call);
 
