@@ -4,6 +4,11 @@
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, objectName)) return;
 
+  // The native side gets the name as a C string: a NUL would cut it short and a lone surrogate has no
+  // UTF-8 form, so either could make a different name pass for one that exists. Both become U+FFFD,
+  // and such a name matches no command.
+  var cut = /\u0000|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+
   function invoke(command, args) {
     return new Promise(function (resolve, reject) {
       var json;
@@ -13,7 +18,7 @@
         reject(String(e));
         return;
       }
-      send(String(command), json === undefined ? '{}' : json, function (ok, payload) {
+      send(String(command).replace(cut, '\ufffd'), json === undefined ? '{}' : json, function (ok, payload) {
         var value = null;
         try {
           value = payload ? JSON.parse(payload) : null;
