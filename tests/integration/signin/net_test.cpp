@@ -10,25 +10,12 @@ namespace shared_signin {
 namespace {
 
 using json = nlohmann::json;
-using signin_test::FakePlatform;
 
 constexpr char kAccess[] = "sekrit-access-0000000000000001";
 constexpr char kRefresh[] = "sekrit-refresh-000000000000001";
 
-class NetTest : public ::testing::Test {
+class NetTest : public signin_test::PlatformTest {
  protected:
-  static void SetUpTestSuite() { platform_ = new FakePlatform(); }
-  static void TearDownTestSuite() {
-    delete platform_;
-    platform_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(platform_->running()) << "the fake platform did not start";
-    // Every test starts from the default user and no faults.
-    platform_->control({{"signin", nullptr}, {"faults", json::object()}});
-    platform_->mark();
-  }
-
   SigninHttpClient client() { return signin_http_client(platform_->endpoint()); }
   // Short time-outs, so that stalls can be tried without waiting the real ones out.
   SigninHttpClient quick_client() {
@@ -37,11 +24,7 @@ class NetTest : public ::testing::Test {
     EXPECT_TRUE(c.ok());
     return std::move(c.value());
   }
-
-  static FakePlatform* platform_;
 };
-
-FakePlatform* NetTest::platform_ = nullptr;
 
 TEST_F(NetTest, MintTicketSendsTheExactRequest) {
   auto c = client();

@@ -20,24 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
-using signin_test::FakePlatform;
-using signin_test::TempDir;
 
 constexpr char kRefresh[] = "sekrit-refresh-000000000000001";
 
-class SignoutTest : public ::testing::Test {
+class SignoutTest : public signin_test::PlatformTest {
  protected:
-  static void SetUpTestSuite() { platform_ = new FakePlatform(); }
-  static void TearDownTestSuite() {
-    delete platform_;
-    platform_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_NE(std::getenv("KEYRING_SESSION_PRIVATE"), nullptr)
         << "run this through tests/harness/keyring-session, never on a real keyring";
-    ASSERT_TRUE(platform_->running());
-    platform_->control({{"signin", nullptr}, {"faults", json::object()}});
-    platform_->mark();
+    PlatformTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(delete_shared_record(vault_target()).ok());
   }
   void TearDown() override { (void)delete_shared_record(vault_target()); }
@@ -49,12 +41,7 @@ class SignoutTest : public ::testing::Test {
   void store_valid() { store(shared_record_to_json({1, "u_test", kRefresh, 1})); }
   bool record_present() { return std::holds_alternative<SharedRecord>(load_shared_record(vault_target())); }
   std::int64_t marker() { return read_signed_out_at(dir_.path() / "signin"); }
-
-  static FakePlatform* platform_;
-  TempDir dir_;
 };
-
-FakePlatform* SignoutTest::platform_ = nullptr;
 
 TEST_F(SignoutTest, ARecordIsLoggedOutDeletedAndMarked) {
   store_valid();

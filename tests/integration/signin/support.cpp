@@ -159,6 +159,25 @@ void FakePlatform::fault(const std::string& path, const nlohmann::json& fault) {
   }
 }
 
+FakePlatform* PlatformTest::platform_ = nullptr;
+
+void PlatformTest::SetUpTestSuite() { platform_ = new FakePlatform(); }
+
+void PlatformTest::TearDownTestSuite() {
+  delete platform_;
+  platform_ = nullptr;
+}
+
+void PlatformTest::SetUp() {
+  ASSERT_TRUE(platform_->running()) << "the fake platform did not start";
+  reset();
+}
+
+void PlatformTest::reset(const nlohmann::json& faults) {
+  platform_->control({{"signin", nullptr}, {"faults", faults.is_null() ? nlohmann::json::object() : faults}});
+  platform_->mark();
+}
+
 shared_signin::HttpEndpoint closed_endpoint() {
   // Bind a port and close it again: nothing listens there afterwards.
   int s = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -1,4 +1,5 @@
-// Helpers of the sign-in integration tests: a private directory and the fake platform process.
+// Helpers of the sign-in integration tests: a private directory, the fake platform process and a
+// test fixture that shares one platform across a suite.
 #pragma once
 
 #include <sys/types.h>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "shared_signin/net.h"
@@ -62,6 +64,23 @@ class FakePlatform {
   pid_t pid_ = -1;
   int port_ = 0;
   std::size_t skip_ = 0;
+};
+
+// A fixture whose suite shares one fake platform (starting it costs a test CA and a process) and
+// whose tests each get a private directory. Every test starts from the default user and no
+// faults, with nothing recorded yet. A fixture's own SetUp calls PlatformTest::SetUp() and stops
+// when HasFatalFailure().
+class PlatformTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+
+  // Back to the default user with these faults ("POST path" -> fault; null for none), and a new mark.
+  static void reset(const nlohmann::json& faults = nullptr);
+
+  static FakePlatform* platform_;
+  TempDir dir_;
 };
 
 // An endpoint on a loopback port where nothing listens.

@@ -16,7 +16,6 @@ namespace {
 using json = nlohmann::json;
 using shared_signin::SharedRecord;
 using signin_shell_test::StderrCapture;
-using signin_test::FakePlatform;
 
 constexpr char kPanel[] = "https://app.ravlo.io/app/velquin?standalone=1&sv=1.0.0.14";
 constexpr char kRefresh[] = "sekrit-refresh-000000000000001";
@@ -26,22 +25,13 @@ json reply(int status, const std::string& body) {
   return {{"status", status}, {"headers", {{"Content-Type", "application/json"}}}, {"body", body}};
 }
 
-class HandoffTest : public ::testing::Test {
+class HandoffTest : public signin_test::PlatformTest {
  protected:
-  static void SetUpTestSuite() { platform_ = new FakePlatform(); }
-  static void TearDownTestSuite() {
-    delete platform_;
-    platform_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(platform_->running()) << "the fake platform did not start";
-    reset({});
+    PlatformTest::SetUp();
+    if (HasFatalFailure()) return;
     signin_shell_test::store_record(kStored);
     shell::last_seen_signout.store(0);
-  }
-  void reset(const json& faults) {
-    platform_->control({{"signin", nullptr}, {"faults", faults.is_null() ? json::object() : faults}});
-    platform_->mark();
   }
   shared_signin::SigninContext context(shared_signin::HttpEndpoint endpoint) {
     return {shared_signin::vault_target(), dir_.path(), shared_signin::LOCK_WAIT,
@@ -55,12 +45,7 @@ class HandoffTest : public ::testing::Test {
     return {address, log.finish()};
   }
   std::pair<std::string, std::string> handoff(const std::string& start) { return handoff(start, platform_->endpoint()); }
-
-  static FakePlatform* platform_;
-  signin_test::TempDir dir_;
 };
-
-FakePlatform* HandoffTest::platform_ = nullptr;
 
 TEST_F(HandoffTest, ASharedRecordOpensTheHandoffAddressWithAFreshTicket) {
   {

@@ -14,7 +14,6 @@ namespace {
 using json = nlohmann::json;
 using shared_signin::SharedRecord;
 using signin_shell_test::StderrCapture;
-using signin_test::FakePlatform;
 
 constexpr char kAccess[] = "sekrit-access-0000000000000001";
 // What another shell published before; a failed job must leave it as it is.
@@ -26,17 +25,11 @@ json grant_with_refresh(const std::string& refresh) {
           {"body", json{{"user", {{"id", "u_test"}}}, {"token", "sekrit-access-x"}, {"refreshToken", refresh}}.dump()}};
 }
 
-class JobsTest : public ::testing::Test {
+class JobsTest : public signin_test::PlatformTest {
  protected:
-  static void SetUpTestSuite() { platform_ = new FakePlatform(); }
-  static void TearDownTestSuite() {
-    delete platform_;
-    platform_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(platform_->running()) << "the fake platform did not start";
-    platform_->control({{"signin", nullptr}, {"faults", json::object()}});
-    platform_->mark();
+    PlatformTest::SetUp();
+    if (HasFatalFailure()) return;
     signin_shell_test::store_record(kEarlier);
   }
 
@@ -52,12 +45,7 @@ class JobsTest : public ::testing::Test {
     platform_->mark();
     return ticket ? ticket.value() : std::string();
   }
-
-  static FakePlatform* platform_;
-  signin_test::TempDir dir_;
 };
-
-FakePlatform* JobsTest::platform_ = nullptr;
 
 TEST_F(JobsTest, MintStoresTheGrantedRecordUnderTheLock) {
   auto ctx = context();

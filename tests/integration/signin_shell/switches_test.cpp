@@ -25,7 +25,6 @@ using json = nlohmann::json;
 using shared_signin::SharedRecord;
 using shell::SigninSwitch;
 using shell::SwitchOutcome;
-using signin_test::FakePlatform;
 
 constexpr char kRefresh[] = "sekrit-refresh-000000000000001";
 const SharedRecord kStored{1, "u_test", kRefresh, 1700000000000};
@@ -41,28 +40,13 @@ void prepare(Keyring keyring) {
   }
 }
 
-class SwitchesTest : public ::testing::Test {
+class SwitchesTest : public signin_test::PlatformTest {
  protected:
-  static void SetUpTestSuite() { platform_ = new FakePlatform(); }
-  static void TearDownTestSuite() {
-    delete platform_;
-    platform_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(platform_->running()) << "the fake platform did not start";
-    platform_->control({{"signin", nullptr}, {"faults", json::object()}});
-    platform_->mark();
-  }
   shared_signin::SigninContext context() {
     return {shared_signin::vault_target(), dir_.path(), std::chrono::milliseconds(500),
             shared_signin::signin_http_client(platform_->endpoint())};
   }
-
-  static FakePlatform* platform_;
-  signin_test::TempDir dir_;
 };
-
-FakePlatform* SwitchesTest::platform_ = nullptr;
 
 TEST_F(SwitchesTest, SignoutRemovesTheRecordEverywhere) {
   prepare(Keyring::Record);
