@@ -35,6 +35,8 @@ def google_benchmarks(binary, min_time):
         unit = ours.get("time_unit", "ns")
         row = {"figure": f"{os.path.basename(binary)}: {fig}", "unit": unit, "ours": ours["real_time"],
                "baseline": base["real_time"] if base else None, "goal": ours.get("goal")}
+        if "goal_ns" in ours:
+            row["goal_absolute"] = f"{fmt(ours['goal_ns'])} ns"
         if "bytes_per_second" in ours:
             row.update(unit="MB/s", ours=ours["bytes_per_second"] / 1e6,
                        baseline=base["bytes_per_second"] / 1e6 if base and "bytes_per_second" in base else None)
@@ -82,8 +84,10 @@ def main():
         else:
             failed.append(f"{name} (exit {proc.returncode}): {proc.stderr[-800:]}")
 
+    print("ratio: ours / baseline in time, baseline / ours in throughput (lower is better); "
+          "goal: the highest acceptable ratio, or an absolute bound")
     width = max([len(r["figure"]) for r in rows] + [6])
-    print(f"{'figure':<{width}}  {'unit':>5}  {'ours':>10}  {'baseline':>10}  {'ratio':>6}  {'goal':>6}")
+    print(f"{'figure':<{width}}  {'unit':>5}  {'ours':>10}  {'baseline':>10}  {'ratio':>6}  {'goal':>9}")
     for r in rows:
         ratio = None
         if r.get("baseline"):
@@ -91,8 +95,9 @@ def main():
             if r.get("higher_is_better"):
                 ratio = r["baseline"] / r["ours"] if r["ours"] else None
         goal = r.get("goal")
+        goal_text = r.get("goal_absolute") or (("<= " + fmt(goal)) if goal else "-")
         print(f"{r['figure']:<{width}}  {r['unit']:>5}  {fmt(r['ours']):>10}  {fmt(r.get('baseline')):>10}  "
-              f"{fmt(ratio):>6}  {(('<= ' + fmt(goal)) if goal else '-'):>6}")
+              f"{fmt(ratio):>6}  {goal_text:>9}")
     for f in failed:
         print(f"could not run: {f}", file=sys.stderr)
     return 1 if failed else 0
