@@ -3,6 +3,7 @@
 // the web-process extension read from the engine. Nothing the page sends is taken as identity.
 #include <webkit2/webkit2.h>
 
+#include "app/json_text.h"
 #include "app/main_thread.h"
 #include "core.h"
 
@@ -82,12 +83,12 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
     resolver.reject(*refused);
     return TRUE;
   }
-  auto args = nlohmann::json::parse(args_json, nullptr, false);
-  if (args.is_discarded()) {
+  auto args = parse_json_text(args_json);
+  if (!args) {
     resolver.reject("invalid args for command " + std::string(command) + ": not JSON");
     return TRUE;
   }
-  CommandCall call{command, std::move(args), Window(self), App(core), resolver, main_frame != FALSE, frame_uri};
+  CommandCall call{command, std::move(*args), Window(self), App(core), resolver, main_frame != FALSE, frame_uri};
   std::string_view name(call.name);
   if (name.substr(0, kPluginPrefix.size()) == kPluginPrefix) {
     run_core_plugin(core, call);

@@ -40,11 +40,17 @@ const nlohmann::json* member(const CommandCall& call, std::string_view key) {
 
 }  // namespace
 
-Result<std::string> read_string_arg(const CommandCall& call, std::string_view key) {
+Result<std::string_view> read_string_view_arg(const CommandCall& call, std::string_view key) {
   const auto* v = member(call, key);
   if (!v) return Error{invalid_args_error(call.name, key, "command " + call.name + " missing required key " + std::string(key))};
   if (!v->is_string()) return Error{invalid_args_error(call.name, key, "invalid type: expected a string")};
-  return v->get<std::string>();
+  return std::string_view(v->get_ref<const std::string&>());
+}
+
+Result<std::string> read_string_arg(const CommandCall& call, std::string_view key) {
+  auto text = read_string_view_arg(call, key);
+  if (!text) return Error{text.error()};
+  return std::string(text.value());
 }
 
 Result<std::optional<std::string>> read_optional_string_arg(const CommandCall& call, std::string_view key) {

@@ -57,7 +57,8 @@ app::Result<nlohmann::json> update_chunk(app::CommandCall& call) {
   return guarded(call, [&]() -> app::Result<nlohmann::json> {
     auto slot = download_state(call);
     if (!slot) return app::Error{slot.error()};
-    auto data = app::read_string_arg(call, "data");
+    // A piece is megabytes: read in place.
+    auto data = app::read_string_view_arg(call, "data");
     if (!data) return app::Error{data.error()};
     auto progress = append_update_chunk(*slot.value(), data.value());
     if (!progress) return app::Error{progress.error()};

@@ -45,6 +45,9 @@ using CommandHandler = std::function<bool(CommandCall& call)>;
 
 // The framework's argument reader. Errors are its invalid-arguments text naming the key and command.
 Result<std::string> read_string_arg(const CommandCall& call, std::string_view key);
+// The same rule without a copy: the text stays in call.args, valid while the call lives and its args are
+// not changed.
+Result<std::string_view> read_string_view_arg(const CommandCall& call, std::string_view key);
 Result<std::optional<std::string>> read_optional_string_arg(const CommandCall& call, std::string_view key);
 Result<std::optional<double>> read_optional_number_arg(const CommandCall& call, std::string_view key);
 std::string invalid_args_error(std::string_view command, std::string_view key, std::string_view reason);
