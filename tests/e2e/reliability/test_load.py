@@ -84,6 +84,11 @@ def rss_kib(pid):
     raise AssertionError(f"no VmRSS for {pid}")
 
 
+def sanitized(pid):
+    with open(f"/proc/{pid}/maps") as f:
+        return "libasan" in f.read()
+
+
 class BridgeLoad(ReliabilityTest):
     def burst(self, shell, load, n):
         self.platform._call("POST", "/__report", {"kind": "go", "load": load, "burst": n})
@@ -106,8 +111,10 @@ class BridgeLoad(ReliabilityTest):
             time.sleep(1)
             rss.append(rss_kib(shell.pid))
         print(f"load: {CALLS} calls in {report['ms']:.0f} ms; UI process RSS after each burst (KiB): {rss}")
-        # A call that left 1 KiB behind would grow it by 30 MiB over the three bursts.
-        self.assertLess(rss[-1] - rss[0], 12 * 1024, rss)
+        # A call that left 1 KiB behind would grow it by 30 MiB over the three bursts. AddressSanitizer
+        # holds freed memory back on purpose, so a sanitized build shows growth that is no leak.
+        if not sanitized(shell.pid):
+            self.assertLess(rss[-1] - rss[0], 12 * 1024, rss)
         self.assertEqual(len(os.listdir(os.path.join(self.tmp, "ravlo-update"))), CALLS // 5)
         self.assertFalse(shell.exited())
 
