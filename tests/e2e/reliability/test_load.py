@@ -1,6 +1,7 @@
 """A page that sends 10,000 commands as fast as it can, allowed and refused ones mixed: every call is
-answered once, in its own promise, with the answer its kind gives; and the UI process's memory
-stays flat over further bursts."""
+answered, in its own promise, with the answer its kind gives (a promise settles once; that the
+native side answers once is the resolver's own test); and the UI process's memory stays flat over
+further bursts."""
 import os
 import time
 import unittest
@@ -44,7 +45,7 @@ PAGE = r"""
       (function (i) {
         var k = kinds[i %% kinds.length](i);
         var check = function (ok, v) {
-          settled[i] += 1;
+          settled[i] = 1;
           answered += 1;
           if (!k[2](ok, v) && wrong.length < 20) wrong.push({i: i, cmd: k[0], ok: ok, value: v});
         };
@@ -54,9 +55,9 @@ PAGE = r"""
     }
     var timer = new Promise(function (resolve) { setTimeout(resolve, 120000, "timeout"); });
     return Promise.race([Promise.all(all), timer]).then(function (how) {
-      var twice = 0, never = 0;
-      for (var j = 0; j < settled.length; j++) { if (settled[j] > 1) twice++; if (settled[j] === 0) never++; }
-      __rvTest.report({kind: "burst", load: load, burst: n, answered: answered, never: never, twice: twice,
+      var never = 0;
+      for (var j = 0; j < settled.length; j++) if (settled[j] === 0) never++;
+      __rvTest.report({kind: "burst", load: load, burst: n, answered: answered, never: never,
                        wrong: wrong, timed_out: how === "timeout", ms: performance.now() - started});
     });
   }
@@ -93,8 +94,7 @@ class BridgeLoad(ReliabilityTest):
     def burst(self, shell, load, n):
         self.platform._call("POST", "/__report", {"kind": "go", "load": load, "burst": n})
         report = self.platform.wait_report(180, shell, kind="burst", load=load, burst=n)
-        self.assertEqual((report["answered"], report["never"], report["twice"], report["timed_out"]),
-                         (CALLS, 0, 0, False), report)
+        self.assertEqual((report["answered"], report["never"], report["timed_out"]), (CALLS, 0, False), report)
         self.assertEqual(report["wrong"], [])
         return report
 
