@@ -12,14 +12,15 @@ namespace dom = simdjson::dom;
 constexpr std::size_t kKeptCapacity = std::size_t(8) << 20;
 
 // The value as nlohmann's own parser types it: a non-negative integer is unsigned, a negative one
-// signed; a number simdjson reads as a double is one there too.
-bool convert(dom::element element, json& out) {
+// signed; a number simdjson reads as a double is one there too. simdjson does not keep the sign of an
+// integer zero, which nlohmann types by it ("-0" is signed): a zero is noted for the caller to check.
+bool convert(dom::element element, json& out, bool& zero) {
   switch (element.type()) {
     case dom::element_type::OBJECT: {
       out = json::object();
       for (dom::key_value_pair field : dom::object(element)) {
         // Later duplicates win, as with operator[] in nlohmann's parser.
-        if (!convert(field.value, out[std::string(field.key)])) return false;
+        if (!convert(field.value, out[std::string(field.key)], zero)) return false;
       }
       return true;
     }
@@ -27,7 +28,7 @@ bool convert(dom::element element, json& out) {
       out = json::array();
       for (dom::element item : dom::array(element)) {
         out.push_back(nullptr);
-        if (!convert(item, out.back())) return false;
+        if (!convert(item, out.back(), zero)) return false;
       }
       return true;
     }
@@ -40,6 +41,7 @@ bool convert(dom::element element, json& out) {
     case dom::element_type::INT64: {
       int64_t v = 0;
       if (element.get(v)) return false;
+      if (v == 0) zero = true;
       if (v >= 0)
         out = json::number_unsigned_t(v);
       else
@@ -78,7 +80,8 @@ std::optional<json> fast_parse(std::string_view text) {
   dom::element root;
   if (!parser.parse(text.data(), text.size()).get(root)) {
     json value;
-    if (convert(root, value)) result = std::move(value);
+    bool zero = false;
+    if (convert(root, value, zero) && !(zero && text.find("-0") != std::string_view::npos)) result = std::move(value);
   }
   if (parser.capacity() > kKeptCapacity) parser = dom::parser();
   return result;
