@@ -30,6 +30,10 @@ PLATFORM_HOST = "app.ravlo.io"
 PANEL_ADDRESS = "https://app.ravlo.io/app/velquin?standalone=1&sv=1.0.0.14"
 LANGUAGE_VARIABLES = ["LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"]
 DEFAULT_TIMEOUT = 30.0
+# The fake platform's access and refresh tokens and its one-time tickets. None may reach a shell's
+# output or any file under a test's HOME (the web view's data and cache included); its session
+# cookies ("sekrit-session-...") belong in the web view's cookie store.
+SECRET = re.compile(rb"sekrit-access|sekrit-refresh|ticket-[0-9a-f]{32}")
 
 
 def harness_dir():
@@ -388,6 +392,25 @@ class Shell:
             return self.proc.wait()
 
 
+def file_has_secret(path):
+    try:
+        with open(path, "rb") as f:
+            return SECRET.search(f.read()) is not None
+    except OSError:
+        return False
+
+
+def files_with_secrets(root):
+    """The regular files under root that hold a token or a ticket of the tests."""
+    found = []
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            if not os.path.islink(path) and os.path.isfile(path) and file_has_secret(path):
+                found.append(path)
+    return found
+
+
 # ---------------------------------------------------------------- test case
 
 class ShellTest(unittest.TestCase):
@@ -410,6 +433,12 @@ class ShellTest(unittest.TestCase):
     def tearDown(self):
         for shell in self.shells:
             shell.stop()
+        leaks = [f"{shell.args} {name}" for shell in self.shells
+                 for name, path in (("stdout", shell.stdout_path), ("stderr", shell.stderr_path))
+                 if file_has_secret(path)]
+        leaks += files_with_secrets(self.home)
+        if leaks:
+            raise AssertionError(f"a token or ticket of the tests leaked into: {leaks}")
 
     def shell_env(self, env=None, unset=()):
         """The harness environment with a HOME of this test's own, no language variable but

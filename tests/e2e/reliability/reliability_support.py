@@ -137,9 +137,9 @@ def leaks_in(paths):
 
 
 class ReliabilityTest(e2e.ShellTest):
-    """A scenario with no record before it; after it, no token or ticket of the tests on any shell's
-    output, in its HOME (the web view's data and cache included), its sign-in directory or its
-    temporary directory."""
+    """A scenario with no record before it. After it, besides the harness's own check of every
+    shell's output and HOME, no token or ticket of the tests in the sign-in directory, on the
+    switches' output or in the temporary directory (which these scenarios keep under HOME)."""
 
     seq = 0
     # False once a scenario leaves the keyring where nothing can read or clear it.
@@ -167,15 +167,8 @@ class ReliabilityTest(e2e.ShellTest):
         super().tearDown()
         if self.keyring_usable:
             clear_record()
-        found = []
-        for shell in self.shells:
-            for name, text in (("stdout", shell.stdout()), ("stderr", shell.stderr())):
-                if SECRET.search(text.encode()):
-                    found.append(f"{shell.args} {name}")
-        for label, data in self.extra_outputs:
-            if SECRET.search(data):
-                found.append(label)
-        found += leaks_in([self.home, self.dir])
+        found = [label for label, data in self.extra_outputs if SECRET.search(data)]
+        found += leaks_in([self.dir])
         if found:
             raise AssertionError(f"a token or ticket of the tests leaked into: {found}")
 

@@ -29,13 +29,15 @@ def platform_ticket(access):
 
 
 class Secrets(ReliabilityTest):
-    def test_the_scan_finds_what_it_looks_for(self):
+    def test_the_scans_find_what_they_look_for(self):
+        # Both this folder's scan and the harness's after every scenario.
         with tempfile.TemporaryDirectory(dir=self.home) as d:
             with open(os.path.join(d, "cache"), "wb") as f:
                 f.write(b"x ticket-0123456789abcdef0123456789abcdef y")
             with open(os.path.join(d, "cookies"), "wb") as f:
                 f.write(b"ravlo_session=sekrit-session-0123")
             self.assertEqual(leaks_in([d]), [os.path.join(d, "cache")])
+            self.assertEqual(e2e.files_with_secrets(d), [os.path.join(d, "cache")])
 
     def test_no_token_or_ticket_outside_the_keyring(self):
         store_record(record_json())
