@@ -80,16 +80,23 @@ std::string item_label(const VaultTarget& target) {
          kClientVersion + ")";
 }
 
-Status<StoreError> create_item(Entry& entry, const VaultTarget& target, SecretValue* value) {
+Status<StoreError> open_default_collection(Entry& entry, GObjectPtr<SecretCollection>& collection) {
   ErrorOut error;
-  GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-      entry.service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out()));
+  collection.reset(secret_collection_for_alias_sync(entry.service.get(), SECRET_COLLECTION_DEFAULT,
+                                                    SECRET_COLLECTION_NONE, nullptr, error.out()));
   if (error) return err(error_text(error, "cannot open the default keyring"));
   if (collection == nullptr) return err(StoreError{"the keyring has no default collection"});
   if (secret_collection_get_locked(collection.get())) {
     GList one{collection.get(), nullptr, nullptr};
     if (auto s = unlock(entry.service.get(), &one); !s) return s;
   }
+  return {};
+}
+
+Status<StoreError> create_item(Entry& entry, const VaultTarget& target, SecretValue* value) {
+  ErrorOut error;
+  GObjectPtr<SecretCollection> collection;
+  if (auto s = open_default_collection(entry, collection); !s) return s;
   GHashTablePtr attributes = lookup_attributes(target);
   g_hash_table_insert(attributes.get(), const_cast<char*>("application"), const_cast<char*>(build_values::secret_client));
   std::string label = item_label(target);
@@ -149,6 +156,15 @@ Status<StoreError> delete_shared_record(const VaultTarget& target) {
     return err(error_text(error, "cannot delete the keyring item"));
   }
   return {};
+}
+
+Status<StoreError> unlock_shared_record_entry(const VaultTarget& target, bool may_create) {
+  Entry entry;
+  if (auto s = open_entry(target, entry); !s) return s;
+  if (entry.count() == 1) return unlock_item(entry);
+  if (!may_create) return {};
+  GObjectPtr<SecretCollection> collection;
+  return open_default_collection(entry, collection);
 }
 
 }  // namespace shared_signin

@@ -28,6 +28,7 @@ SigninError signin_error_from(NetErrorKind kind) {
 }
 
 Result<bool, SigninError> sign_out_everywhere(SigninContext& context) {
+  if (!unlock_shared_record_entry(context.vault, false)) return err(SigninError::no_vault());
   LockOutcome outcome = acquire_device_lock(context.dir, context.lock_wait);
   auto* lock = std::get_if<DeviceLock>(&outcome);
   if (lock == nullptr) return err(SigninError::busy());

@@ -40,6 +40,7 @@ std::string_view handoff_failure_text(HandoffFailure failure) {
 
 shared_signin::Result<std::string, HandoffFailure> handoff_address(shared_signin::SigninContext& context,
                                                                    std::string_view start_address) {
+  if (!shared_signin::unlock_shared_record_entry(context.vault, false)) return err(HandoffFailure::NoVault);
   // Held across both requests, so no other shell rotates the record in between.
   auto locked = shared_signin::acquire_device_lock(context.dir, context.lock_wait);
   if (!std::holds_alternative<shared_signin::DeviceLock>(locked)) return err(HandoffFailure::Busy);

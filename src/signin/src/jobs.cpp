@@ -33,6 +33,7 @@ Outcome store_granted(shared_signin::SigninContext& context, std::string_view ti
 Outcome publish(shared_signin::SigninContext& context, std::string_view input, bool input_is_access_token) {
   if (shared_signin::trim_white_space(input).empty())
     return err(SigninError::text(input_is_access_token ? "bad-token" : "bad-ticket"));
+  if (!shared_signin::unlock_shared_record_entry(context.vault, true)) return err(SigninError::no_vault());
   auto locked = shared_signin::acquire_device_lock(context.dir, context.lock_wait);
   if (!std::holds_alternative<shared_signin::DeviceLock>(locked)) return err(SigninError::busy());
   if (!input_is_access_token) return store_granted(context, input);

@@ -131,6 +131,7 @@ TEST_F(KeyringTest, TargetNames) {
 }
 
 TEST_F(KeyringTest, StoreLoadOverwriteDelete) {
+  EXPECT_TRUE(unlock_shared_record_entry(target_, true).ok()) << "an unlocked keyring without the entry";
   EXPECT_TRUE(delete_shared_record(target_).ok()) << "no entry counts as deleted";
   EXPECT_TRUE(is_absent(load_shared_record(target_)));
 
@@ -149,6 +150,7 @@ TEST_F(KeyringTest, StoreLoadOverwriteDelete) {
   ASSERT_EQ(items.size(), 1u) << "overwritten in place, not added";
   EXPECT_EQ(Keyring::secret_of(items[0]), shared_record_to_json(second)) << "the secret is the JSON text and nothing else";
 
+  EXPECT_TRUE(unlock_shared_record_entry(target_, false).ok()) << "an unlocked keyring with the entry";
   ASSERT_TRUE(delete_shared_record(target_).ok());
   EXPECT_TRUE(is_absent(load_shared_record(target_)));
   EXPECT_TRUE(keyring_.entry_items().empty());
@@ -262,6 +264,9 @@ TEST(KeyringLocked, ALockedKeyringIsAnErrorNotAHang) {
   EXPECT_FALSE(std::get<StoreError>(loaded).text.empty());
   EXPECT_FALSE(store_shared_record(target, shared_record_to_json({1, "u", kToken, 2})).ok());
   EXPECT_FALSE(delete_shared_record(target).ok());
+  // The unlock that callers make before taking the device lock meets the same refusal.
+  EXPECT_FALSE(unlock_shared_record_entry(target, false).ok());
+  EXPECT_FALSE(unlock_shared_record_entry(target, true).ok());
 }
 
 // Run with a session bus address where nothing listens.
@@ -274,6 +279,7 @@ TEST(NoSecretService, EveryOperationGivesAnErrorText) {
   ASSERT_FALSE(stored.ok());
   EXPECT_FALSE(stored.error().text.empty());
   EXPECT_FALSE(delete_shared_record(target).ok());
+  EXPECT_FALSE(unlock_shared_record_entry(target, true).ok());
 }
 
 }  // namespace
