@@ -125,14 +125,24 @@ gboolean answer_gone(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean answer_malformed(gpointer data) {
+  auto* call = static_cast<PendingCall*>(data);
+  if (binding_current(call->holder->binding)) answer(call->callback, false, "\"a call needs a command and its arguments\"");
+  return G_SOURCE_REMOVE;
+}
+
 // send(command, argsJson, callback(ok, json)): the only native entry point, closed over by the API script.
 void native_send(const char* command, const char* args_json, JSCValue* callback, gpointer data) {
   auto* holder = static_cast<BindingRef*>(data);
   FrameBinding* b = holder->binding;
-  if (!command || !args_json || !callback || !jsc_value_is_function(callback)) return;
+  if (!callback || !jsc_value_is_function(callback)) return;
   const char* uri = binding_current(b) ? calling_document_uri(b) : nullptr;
   g_atomic_int_inc(&holder->refs);
   auto* call = new PendingCall{holder, JSC_VALUE(g_object_ref(callback))};
+  if (!command || !args_json) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, answer_malformed, call, free_pending);
+    return;
+  }
   if (!uri) {
     g_idle_add_full(G_PRIORITY_DEFAULT, answer_gone, call, free_pending);
     return;
