@@ -160,7 +160,9 @@ Status<StoreError> delete_shared_record(const VaultTarget& target) {
 
 Status<StoreError> unlock_shared_record_entry(const VaultTarget& target, bool may_create) {
   Entry entry;
-  if (auto s = open_entry(target, entry); !s) return s;
+  // Outside the lock another shell may be replacing the item: what this look finds is left to the call
+  // made under the lock to judge. Only a refused unlock is an answer here.
+  if (!open_entry(target, entry)) return {};
   if (entry.count() == 1) return unlock_item(entry);
   if (!may_create) return {};
   GObjectPtr<SecretCollection> collection;

@@ -37,7 +37,7 @@ Status<StoreError> delete_shared_record(const VaultTarget& target);
 
 // Unlocks now what the calls above would unlock later (the entry's item; with may_create and no entry, the
 // default collection), so that the desktop's unlock prompt, however long the user takes, is answered before
-// the device lock is taken and never while it is held.
+// the device lock is taken and never while it is held. Fails only when an unlock was refused.
 Status<StoreError> unlock_shared_record_entry(const VaultTarget& target, bool may_create);
 
 }  // namespace shared_signin
