@@ -8,13 +8,9 @@ import subprocess
 import time
 
 import e2e
+from signin_state import (ACCESS, ATTRS, REFRESH, SERVICE, START_LINE, USER, clear_record, home_hash, lines,
+                          record_json, signin_dir, store_record, stored_record, wait_for)
 
-SERVICE = "io.ravlo.desktop.signin"
-ATTRS = ["service", SERVICE, "username", "shared", "target", "default"]
-USER = "u_test"
-ACCESS = "sekrit-access-0000000000000001"
-REFRESH = "sekrit-refresh-000000000000001"
-START_LINE = "[ravlo-signin] start: "
 # The fake platform's access and refresh tokens, and its one-time tickets ("ticket-" and 32 hex
 # digits). Its session cookies ("sekrit-session-...") belong in the web view's cookie store.
 SECRET = re.compile(rb"sekrit-access|sekrit-refresh|ticket-[0-9a-f]{32}")
@@ -46,32 +42,11 @@ ORDERS_SCRIPT = r"""
 """
 
 
-def store_record(text):
-    subprocess.run(["secret-tool", "store", "--label=test record", *ATTRS], input=text.encode(), check=True)
-
-
-def stored_record():
-    """The stored secret as text, or None."""
-    r = subprocess.run(["secret-tool", "lookup", *ATTRS], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    if r.returncode != 0 or not r.stdout:
-        return None
-    return r.stdout.decode()
-
-
 def stored_items():
     """How many keyring items carry the record's attributes."""
     r = subprocess.run(["secret-tool", "search", "--all", *ATTRS], stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, text=True)
     return len(re.findall(r"^\[/", r.stdout, flags=re.M))
-
-
-def clear_record():
-    subprocess.run(["secret-tool", "clear", *ATTRS], check=False)
-
-
-def record_json(user=USER, refresh=REFRESH, updated_at=1700000000000):
-    return json.dumps({"v": 1, "user_id": user, "refresh_token": refresh, "updated_at": updated_at},
-                      separators=(",", ":"))
 
 
 def valid_record(text):
@@ -86,35 +61,6 @@ def valid_record(text):
     v, user, token, at = (value for _, value in pairs)
     return (v == 1 and isinstance(user, str) and USER_ID.fullmatch(user) is not None and isinstance(token, str)
             and TOKEN.fullmatch(token) is not None and isinstance(at, int) and not isinstance(at, bool))
-
-
-def home_hash(home):
-    h = 0x84222325
-    for b in home.encode():
-        h = ((h ^ b) * 0x1B3) & 0xFFFFFFFF
-    return h
-
-
-def signin_dir(env):
-    if env.get("RAVLO_SIGNIN_DIR"):
-        return env["RAVLO_SIGNIN_DIR"]
-    base = env.get("XDG_RUNTIME_DIR") or env.get("TMPDIR") or "/tmp"
-    return os.path.join(base, "ravlo-signin-%08x" % home_hash(env["HOME"]))
-
-
-def lines(text, prefix):
-    return [line for line in text.splitlines() if line.startswith(prefix)]
-
-
-def wait_for(check, timeout, what, shell=None):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what} within {timeout} s" + ("\n" + shell.describe() if shell else ""))
-        time.sleep(0.05)
 
 
 def leaks_in(paths):

@@ -7,14 +7,10 @@ import subprocess
 import time
 
 import e2e
+from signin_state import (ACCESS, ATTRS, REFRESH, SERVICE, START_LINE, USER, clear_record, home_hash, lines,
+                          record_json, signin_dir, store_record, stored_record, wait_for)
 
-SERVICE = "io.ravlo.desktop.signin"
-ATTRS = ["service", SERVICE, "username", "shared", "target", "default"]
-USER = "u_test"
-ACCESS = "sekrit-access-0000000000000001"
-REFRESH = "sekrit-refresh-000000000000001"
 PANEL_NEXT = "%2Fapp%2Fvelquin%3Fstandalone%3D1%26sv%3D1.0.0.14"
-START_LINE = "[ravlo-signin] start: "
 ELSEWHERE_LINE = "[ravlo-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall"
 # Only the platform's tokens; its session cookies live in the web view's cookie store by design.
 TOKEN_MARKS = [b"sekrit-access", b"sekrit-refresh"]
@@ -54,43 +50,6 @@ PAGE_SCRIPT = r"""
 """
 
 
-def record_json(user=USER, refresh=REFRESH, updated_at=1700000000000):
-    return json.dumps({"v": 1, "user_id": user, "refresh_token": refresh, "updated_at": updated_at},
-                      separators=(",", ":"))
-
-
-def store_record(text=None):
-    subprocess.run(["secret-tool", "store", "--label=test record", *ATTRS], input=(text or record_json()).encode(),
-                   check=True)
-
-
-def stored_record():
-    """The stored secret as text, or None."""
-    r = subprocess.run(["secret-tool", "lookup", *ATTRS], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    if r.returncode != 0 or not r.stdout:
-        return None
-    return r.stdout.decode()
-
-
-def clear_record():
-    subprocess.run(["secret-tool", "clear", *ATTRS], check=False)
-
-
-def home_hash(home):
-    h = 0x84222325
-    for b in home.encode():
-        h = ((h ^ b) * 0x1B3) & 0xFFFFFFFF
-    return h
-
-
-def signin_dir(env):
-    """Where the shell keeps device.lock and signed-out-at for this environment."""
-    if env.get("RAVLO_SIGNIN_DIR"):
-        return env["RAVLO_SIGNIN_DIR"]
-    base = env.get("XDG_RUNTIME_DIR") or env.get("TMPDIR") or "/tmp"
-    return os.path.join(base, "ravlo-signin-%08x" % home_hash(env["HOME"]))
-
-
 def read_marker(directory):
     try:
         with open(os.path.join(directory, "signed-out-at")) as f:
@@ -121,21 +80,6 @@ def run_switch(args, env, argv0=None):
     binary = os.environ["RAVLO_SHELL_BIN"]
     return subprocess.run([argv0 or binary, *args], executable=binary, env=env, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=60)
-
-
-def lines(text, prefix):
-    return [line for line in text.splitlines() if line.startswith(prefix)]
-
-
-def wait_for(check, timeout, what, shell=None):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what} within {timeout} s" + ("\n" + shell.describe() if shell else ""))
-        time.sleep(0.02)
 
 
 def wait_lines(shell, line, count, timeout):
